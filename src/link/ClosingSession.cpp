@@ -26,7 +26,7 @@ bool hexValue(std::string_view digits, std::uint16_t& value) {
 } // namespace
 
 bool ClosingSession::Setup(std::uint32_t registerNumber, const SwitchSet&) {
-    setRegisterNumber(registerNumber);
+    registerNumber_ = registerNumber;
     return true;
 }
 
@@ -34,22 +34,25 @@ std::string ClosingSession::NextPacket(bool& last) {
     if (sent_) return {};
     sent_ = true;
     last = true;
-    return frame("/99-00/");
+    return Frame("/99-00/");
 }
 
 bool ClosingSession::TakeBlock(std::string_view block) {
     if (hasStatus_) return false; // one status block only
-    const auto payload = packet::checkBlock(block, '0');
+    const auto payload = CheckReceived(block);
     std::uint16_t status = 0;
     // A status block that is damaged or too short is asked for again.
     if (!payload || payload->size() < 8 || !hexValue(std::string_view(*payload).substr(0, 4), status))
         return false;
+    Accepted();
     hasStatus_ = true;
     status_ = status;
     if (status != 0)
         errors_.SetError(status, false);
-    else if (errors_.Code() != engine_error::kRegisterError)
+    else if (transferOutcome_ == 0)
         errors_.ClearError();
+    else if (errors_.Code() != transferOutcome_)
+        errors_.SetError(transferOutcome_, true);
     return true;
 }
 

@@ -1,17 +1,19 @@
 #pragma once
 // The closing session that ends every successful exchange: one packet
 // "/99-00/" and the register's status block. A nonzero status is recorded as
-// the run's error; a zero status clears what an earlier attempt recorded,
-// except the register's refusal.
-#include "link/LinkProtocol.h"
+// the run's result; a zero status leaves the outcome of the transfer standing
+// (nothing, or the register's refusal) and forgets what failed closing
+// attempts recorded.
+#include "engine/Packet.h"
+#include "engine/ProtocolObject.h"
 
 namespace zelny {
 
-class ErrorRecord;
-
-class ClosingSession final : public LinkProtocol {
+class ClosingSession final : public ProtocolObject {
 public:
-    explicit ClosingSession(ErrorRecord& errors) : errors_(errors) {}
+    // transferOutcome: the code recorded when the closing sessions began.
+    ClosingSession(ErrorRecord& errors, EngineOutput& output, std::uint16_t transferOutcome = 0)
+        : ProtocolObject(errors, output), transferOutcome_(transferOutcome) {}
 
     bool Setup(std::uint32_t registerNumber, const SwitchSet& switches) override;
     std::string NextPacket(bool& last) override;
@@ -22,7 +24,7 @@ public:
     std::uint16_t Status() const { return status_; }
 
 private:
-    ErrorRecord& errors_;
+    std::uint16_t transferOutcome_;
     bool sent_ = false;
     bool hasStatus_ = false;
     std::uint16_t status_ = 0;

@@ -1,6 +1,7 @@
 #include "link/Link.h"
 
 #include "engine/EngineErrors.h"
+#include "engine/Packet.h"
 
 namespace zelny {
 
@@ -13,7 +14,7 @@ constexpr int Byte(char c) {
 }
 } // namespace
 
-bool Link::LinkOpen(int portNumber, LinkProtocol* protocol, int baudRate) {
+bool Link::LinkOpen(int portNumber, ProtocolObject* protocol, int baudRate) {
     unexpected_ = 0;
     state_ = Failed;
     if (protocol == nullptr) return false;

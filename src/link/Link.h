@@ -4,16 +4,13 @@
 // receiving link (the register answers with blocks; used for reading and for
 // the closing session). Both run on the port interface and its clock, one
 // bounded read per step.
-#include "link/LinkProtocol.h"
+#include "engine/ProtocolObject.h"
 #include "link/PortInterface.h"
 
 #include <cstdint>
 #include <string>
 
 namespace zelny {
-
-class EngineOutput;
-class ErrorRecord;
 
 // Fixed pauses of the link (ms); the same for every register model except the
 // wake-up delay, which comes with the model.
@@ -53,7 +50,7 @@ public:
 
     // Opens the port and starts the DTR/DSR handshake. Records 4096 when the
     // port cannot be opened.
-    bool LinkOpen(int portNumber, LinkProtocol* protocol, int baudRate);
+    bool LinkOpen(int portNumber, ProtocolObject* protocol, int baudRate);
     // One step: at most one read of the port, then return.
     void LinkStep();
     bool LinkFailed() const { return state_ == Failed; }
@@ -83,7 +80,7 @@ protected:
     ErrorRecord& errors_;
     EngineOutput& output_;
     LinkTiming timing_;
-    LinkProtocol* protocol_ = nullptr;
+    ProtocolObject* protocol_ = nullptr;
     int state_ = Failed;
     bool opened_ = false;
     int retry_ = 1;

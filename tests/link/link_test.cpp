@@ -1,5 +1,6 @@
 // The sending and receiving links against a scripted register and a fake clock.
 #include "engine/EngineErrors.h"
+#include "engine/Packet.h"
 #include "engine/Switches.h"
 #include "link/ClosingSession.h"
 #include "link/EngineReporter.h"
@@ -35,7 +36,7 @@ struct LinkTest : ::testing::Test {
     PortInterface io{port, clock};
 
     // Runs a link to its end (or gives up after many steps) and closes it.
-    void run(Link& link, LinkProtocol& session, int maxSteps = 10000) {
+    void run(Link& link, ProtocolObject& session, int maxSteps = 10000) {
         session.Setup(1, SwitchSet{});
         if (link.LinkOpen(1, &session, 19200))
             for (int i = 0; i < maxSteps && !link.LinkFinished(); ++i)
@@ -61,7 +62,7 @@ constexpr std::uint32_t expiryAfter(std::uint32_t timerMs) {
 } // namespace
 
 TEST_F(LinkTest, SendingSessionHandshakesSendsEveryPacketAndEndsWithEot) {
-    ScriptedSession session({"/10-00/", "H", "D"});
+    ScriptedSession session(errors, output, {"/10-00/", "H", "D"});
     port.expect(openingPacket(1), ACK)
         .expect(framePacket('0', "/10-00/"), ACK)
         .expect(framePacket('1', "H"), ACK)
@@ -111,7 +112,7 @@ TEST_F(LinkTest, SilentRegisterGetsThreeOpeningPacketsThen4098) {
         PortInterface line(silent, clock);
         ErrorRecord record(output);
         silent.responder = [](const std::string&) { return std::string(); };
-        ScriptedSession session({"/20-00/01/"});
+        ScriptedSession session(errors, output, {"/20-00/01/"});
         std::unique_ptr<Link> link;
         if (std::string(linkKind) == "sending")
             link = std::make_unique<SendingLink>(line, record, output);
@@ -139,7 +140,7 @@ TEST_F(LinkTest, SilentRegisterGetsThreeOpeningPacketsThen4098) {
 }
 
 TEST_F(LinkTest, WrongAnswersToTheOpeningAreCountedBySendingLinkOnly) {
-    ScriptedSession session({"/10-00/"});
+    ScriptedSession session(errors, output, {"/10-00/"});
     port.expect(openingPacket(1), "X").expect(openingPacket(1), "?").expect(openingPacket(1), "Z");
     SendingLink link(io, errors, output);
     run(link, session);
@@ -150,7 +151,7 @@ TEST_F(LinkTest, WrongAnswersToTheOpeningAreCountedBySendingLinkOnly) {
     ScriptedPort other(reporter, clock);
     PortInterface line(other, clock);
     other.expect(openingPacket(1), "X").expect(openingPacket(1), "?").expect(openingPacket(1), "Z");
-    ScriptedSession reading({"/20-00/01/"});
+    ScriptedSession reading(errors, output, {"/20-00/01/"});
     reading.Setup(1, SwitchSet{});
     ReceivingLink receiving(line, errors, output);
     ASSERT_TRUE(receiving.LinkOpen(1, &reading, 19200));
@@ -162,7 +163,7 @@ TEST_F(LinkTest, WrongAnswersToTheOpeningAreCountedBySendingLinkOnly) {
 
 TEST_F(LinkTest, NoDsrWithinTwoSecondsIs4097AndNothingIsSent) {
     port.dsr = false;
-    ScriptedSession session({"/10-00/"});
+    ScriptedSession session(errors, output, {"/10-00/"});
     SendingLink link(io, errors, output);
     session.Setup(1, SwitchSet{});
     ASSERT_TRUE(link.LinkOpen(1, &session, 19200));
@@ -178,7 +179,7 @@ TEST_F(LinkTest, NoDsrWithinTwoSecondsIs4097AndNothingIsSent) {
 
 TEST_F(LinkTest, PortThatCannotBeOpenedIs4096) {
     port.failOpen = true;
-    ScriptedSession session({"/10-00/"});
+    ScriptedSession session(errors, output, {"/10-00/"});
     ReceivingLink link(io, errors, output);
     EXPECT_FALSE(link.LinkOpen(1, &session, 19200));
     EXPECT_EQ(errors.Code(), engine_error::kPortOpen);
@@ -190,7 +191,7 @@ TEST_F(LinkTest, PortThatCannotBeOpenedIs4096) {
 }
 
 TEST_F(LinkTest, RefusalWithEotIs8192WithTheClosingSessionAllowed) {
-    ScriptedSession session({"/10-00/", "H"});
+    ScriptedSession session(errors, output, {"/10-00/", "H"});
     port.expect(openingPacket(1), ACK).expect(framePacket('0', "/10-00/"), EOT);
     SendingLink link(io, errors, output);
     run(link, session);
@@ -200,7 +201,7 @@ TEST_F(LinkTest, RefusalWithEotIs8192WithTheClosingSessionAllowed) {
 }
 
 TEST_F(LinkTest, APacketAnsweredWronglyIsRepeatedUnchanged) {
-    ScriptedSession session({"/10-00/", "H"});
+    ScriptedSession session(errors, output, {"/10-00/", "H"});
     port.expect(openingPacket(1), ACK)
         .expect(framePacket('0', "/10-00/"), NAK)
         .expect(framePacket('0', "/10-00/"), ACK)
@@ -215,7 +216,7 @@ TEST_F(LinkTest, APacketAnsweredWronglyIsRepeatedUnchanged) {
 }
 
 TEST_F(LinkTest, UnansweredPacketIsSentThreeTimesThen8960) {
-    ScriptedSession session({"/10-00/", "H"});
+    ScriptedSession session(errors, output, {"/10-00/", "H"});
     port.expect(openingPacket(1), ACK);
     port.responder = [](const std::string&) { return std::string(); };
     ReceivingLink link(io, errors, output);
@@ -234,7 +235,7 @@ TEST_F(LinkTest, SequenceDigitAfterNineIsZero) {
     std::vector<std::string> payloads;
     for (int i = 0; i < 12; ++i)
         payloads.push_back("P" + std::to_string(i));
-    ScriptedSession session(payloads);
+    ScriptedSession session(errors, output, payloads);
     port.responder = [](const std::string&) { return ACK; };
     SendingLink link(io, errors, output);
     run(link, session);
@@ -256,7 +257,7 @@ void expectReadOpening(ScriptedPort& port, std::string_view command) {
 } // namespace
 
 TEST_F(LinkTest, ReadSessionTakesEveryBlockUntilEot) {
-    ScriptedSession session({"/20-00/01/"});
+    ScriptedSession session(errors, output, {"/20-00/01/"});
     expectReadOpening(port, "/20-00/01/");
     port.expect(EOT, ENQ).expect(ACK, block('0', "HEAD")).expect(ACK, block('1', "DATA1")).expect(ACK, EOT);
     ReceivingLink link(io, errors, output);
@@ -276,7 +277,7 @@ TEST_F(LinkTest, ReadSessionTakesEveryBlockUntilEot) {
 }
 
 TEST_F(LinkTest, DamagedBlockIsNakedAndTakenWhenRepeatedWithTheSameDigit) {
-    ScriptedSession session({"/20-00/01/"});
+    ScriptedSession session(errors, output, {"/20-00/01/"});
     expectReadOpening(port, "/20-00/01/");
     std::string damaged = block('0', "HEAD");
     damaged[3] = 'X';
@@ -295,7 +296,7 @@ TEST_F(LinkTest, DamagedBlockIsNakedAndTakenWhenRepeatedWithTheSameDigit) {
 }
 
 TEST_F(LinkTest, RefusedBlockOfABrokenSessionEndsWithEot) {
-    ScriptedSession session({"/20-00/01/"});
+    ScriptedSession session(errors, output, {"/20-00/01/"});
     session.breakOnRefusal = true;
     expectReadOpening(port, "/20-00/01/");
     port.expect(EOT, ENQ).expect(ACK, block('5', "HEAD"));
@@ -306,7 +307,7 @@ TEST_F(LinkTest, RefusedBlockOfABrokenSessionEndsWithEot) {
 }
 
 TEST_F(LinkTest, EnqIsAnsweredOnlyBeforeTheFirstBlock) {
-    ScriptedSession session({"/20-00/01/"});
+    ScriptedSession session(errors, output, {"/20-00/01/"});
     expectReadOpening(port, "/20-00/01/");
     port.expect(EOT, ENQ)
         .expect(ACK, ENQ) // asked again: answered again
@@ -336,7 +337,7 @@ TEST_F(LinkTest, RegisterSilentAfterItsEnqOrInTheMiddleOfABlockIs8960) {
             .expect(EOT, ENQ)
             .expect(ACK, c.lastReply);
         line.responder = [](const std::string&) { return std::string(); };
-        ScriptedSession session({"/20-00/01/"});
+        ScriptedSession session(errors, output, {"/20-00/01/"});
         session.Setup(1, SwitchSet{});
         ReceivingLink link(pio, record, output);
         ASSERT_TRUE(link.LinkOpen(1, &session, 19200));
@@ -351,7 +352,7 @@ TEST_F(LinkTest, RegisterSilentAfterItsEnqOrInTheMiddleOfABlockIs8960) {
 }
 
 TEST_F(LinkTest, NoEnqAfterOurEotRepeatsTheEot) {
-    ScriptedSession session({"/20-00/01/"});
+    ScriptedSession session(errors, output, {"/20-00/01/"});
     expectReadOpening(port, "/20-00/01/");
     port.expect(EOT, "").expect(EOT, "").expect(EOT, "");
     ReceivingLink link(io, errors, output);
@@ -364,7 +365,7 @@ TEST_F(LinkTest, NoEnqAfterOurEotRepeatsTheEot) {
 }
 
 TEST_F(LinkTest, EotInsteadOfABlockIs8192AndTheClosingStatusBecomesTheResult) {
-    ScriptedSession session({"/20-00/01/"});
+    ScriptedSession session(errors, output, {"/20-00/01/"});
     expectReadOpening(port, "/20-00/01/");
     port.expect(EOT, ENQ).expect(ACK, EOT);
     ReceivingLink link(io, errors, output);
@@ -373,7 +374,7 @@ TEST_F(LinkTest, EotInsteadOfABlockIs8192AndTheClosingStatusBecomesTheResult) {
     EXPECT_EQ(errors.Code(), engine_error::kRegisterError);
     ASSERT_TRUE(errors.ClosingAllowed());
 
-    ClosingSession closing(errors);
+    ClosingSession closing(errors, output);
     expectReadOpening(port, "/99-00/");
     port.expect(EOT, ENQ).expect(ACK, block('0', "01100000")).expect(ACK, EOT);
     ReceivingLink closingLink(io, errors, output);
@@ -384,24 +385,27 @@ TEST_F(LinkTest, EotInsteadOfABlockIs8192AndTheClosingStatusBecomesTheResult) {
     EXPECT_FALSE(errors.ClosingAllowed());
 }
 
-TEST_F(LinkTest, ClosingStatusZeroClearsAnEarlierFailureButNotARefusal) {
+TEST_F(LinkTest, ClosingStatusZeroForgetsFailedAttemptsButNotARefusal) {
+    namespace e = engine_error;
     struct Case {
-        std::uint16_t before;
+        std::uint16_t transfer; // what the transfer left
+        std::uint16_t before;   // what is recorded when this attempt starts
         std::uint16_t after;
     };
-    for (const Case c : {Case{0, 0}, Case{engine_error::kTransmission, 0},
-                         Case{engine_error::kRegisterError, engine_error::kRegisterError}}) {
+    for (const Case& c : {Case{0, 0, 0}, Case{0, e::kTransmission, 0},
+                          Case{e::kRegisterError, e::kRegisterError, e::kRegisterError},
+                          Case{e::kRegisterError, e::kTransmission, e::kRegisterError}}) {
         SCOPED_TRACE(c.before);
         ScriptedPort line(reporter, clock);
         PortInterface pio(line, clock);
         ErrorRecord record(output);
-        if (c.before) record.SetError(c.before, true);
+        if (c.before) record.SetError(c.before, false);
         line.expect(openingPacket(7), ACK)
             .expect(framePacket('0', "/99-00/"), ACK)
             .expect(EOT, ENQ)
             .expect(ACK, block('0', "00000000"))
             .expect(ACK, EOT);
-        ClosingSession closing(record);
+        ClosingSession closing(record, output, c.transfer);
         closing.Setup(7, SwitchSet{});
         ReceivingLink link(pio, record, output);
         ASSERT_TRUE(link.LinkOpen(1, &closing, 19200));
@@ -413,7 +417,7 @@ TEST_F(LinkTest, ClosingStatusZeroClearsAnEarlierFailureButNotARefusal) {
 }
 
 TEST_F(LinkTest, ClosingSessionAsksAgainForAStatusItCannotRead) {
-    ClosingSession closing(errors);
+    ClosingSession closing(errors, output);
     expectReadOpening(port, "/99-00/");
     port.expect(EOT, ENQ)
         .expect(ACK, block('0', "01"))       // too short
@@ -426,7 +430,7 @@ TEST_F(LinkTest, ClosingSessionAsksAgainForAStatusItCannotRead) {
 }
 
 TEST_F(LinkTest, EotAfterTheReadCommandIs8192) {
-    ScriptedSession session({"/20-00/01/"});
+    ScriptedSession session(errors, output, {"/20-00/01/"});
     port.expect(openingPacket(1), ACK).expect(framePacket('0', "/20-00/01/"), EOT);
     ReceivingLink link(io, errors, output);
     run(link, session);

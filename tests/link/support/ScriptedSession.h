@@ -1,35 +1,36 @@
 #pragma once
 // A protocol object for link tests: sends the given payloads, takes blocks
 // whose framing is right and keeps their payloads.
-#include "link/LinkProtocol.h"
+#include "engine/ProtocolObject.h"
 
 #include <string>
 #include <vector>
 
 namespace zelny::testing {
 
-class ScriptedSession final : public LinkProtocol {
+class ScriptedSession final : public ProtocolObject {
 public:
-    explicit ScriptedSession(std::vector<std::string> payloads) : payloads_(std::move(payloads)) {}
+    ScriptedSession(ErrorRecord& errors, EngineOutput& output, std::vector<std::string> payloads)
+        : ProtocolObject(errors, output), payloads_(std::move(payloads)) {}
 
     bool Setup(std::uint32_t registerNumber, const SwitchSet&) override {
-        setRegisterNumber(registerNumber);
+        registerNumber_ = registerNumber;
         return true;
     }
     std::string NextPacket(bool& last) override {
         if (next_ >= payloads_.size()) return {};
         last = next_ + 1 == payloads_.size();
-        return frame(payloads_[next_++]);
+        return Frame(payloads_[next_++]);
     }
     bool TakeBlock(std::string_view block) override {
         offered.emplace_back(block);
-        const auto payload = packet::checkBlock(block, expected_);
+        const auto payload = CheckReceived(block);
         if (!payload) {
-            if (breakOnRefusal) markBroken();
+            if (breakOnRefusal) Fail(engine_error::kHeaderReceive);
             return false;
         }
         taken.push_back(*payload);
-        expected_ = packet::nextSequence(expected_);
+        Accepted();
         return true;
     }
 
@@ -40,7 +41,6 @@ public:
 private:
     std::vector<std::string> payloads_;
     std::size_t next_ = 0;
-    char expected_ = '0';
 };
 
 } // namespace zelny::testing
