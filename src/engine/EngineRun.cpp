@@ -146,24 +146,31 @@ void Engine::Run::steps(std::string_view parameters, const std::string& portName
     }
     if (!switches.HasSwitch('X')) return;
 
-    port = engine.portFactory_(reporter, portName, portHandle);
-    line = std::make_unique<PortInterface>(*port, engine.clock_);
-
     const std::string direction = switches.SwitchValue('X');
-    std::unique_ptr<Link> link;
-    std::unique_ptr<ProtocolObject> protocol;
-    std::string status;
-    if (direction == "D") {
-        status = "Wysyłanie danych";
-        link = std::make_unique<SendingLink>(*line, errors, output, timing());
-        protocol = std::make_unique<SendSession>(errors, output);
-    } else if (direction == "U") {
-        status = "Czytanie danych";
-        link = std::make_unique<ReceivingLink>(*line, errors, output, timing());
-        protocol = std::make_unique<ReadSession>(errors, output);
-    } else {
+    if (direction == "J") {
+        // The register's report jobs are not built in this version: say so
+        // instead of sending a command nobody has checked.
+        output.ShowLine(engineText("Zdalne wywołanie raportu (/XJ) nie jest dostępne w tej wersji."));
         errors.SetError(err::kInternal, false);
         return;
+    }
+    if (direction != "D" && direction != "U") {
+        errors.SetError(err::kInternal, false);
+        return;
+    }
+    const bool sending = direction == "D";
+    const std::string status = sending ? "Wysyłanie danych" : "Czytanie danych";
+
+    port = engine.portFactory_(reporter, portName, portHandle);
+    line = std::make_unique<PortInterface>(*port, engine.clock_);
+    std::unique_ptr<Link> link;
+    std::unique_ptr<ProtocolObject> protocol;
+    if (sending) {
+        link = std::make_unique<SendingLink>(*line, errors, output, timing());
+        protocol = std::make_unique<SendSession>(errors, output);
+    } else {
+        link = std::make_unique<ReceivingLink>(*line, errors, output, timing());
+        protocol = std::make_unique<ReadSession>(errors, output);
     }
     if (!output.Quiet()) {
         if (engine.display_) engine.display_->Reset();

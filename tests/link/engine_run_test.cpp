@@ -96,6 +96,10 @@ TEST_F(EngineRunTest, ModemRunsAreRefusedBeforeAnythingIsSent) {
         EXPECT_EQ(portsMade, 0);
     }
     EXPECT_EQ(run("/P1 /D123 /XU").code, 4889);
+    const auto job = run("/P1 /XJ /J1");
+    EXPECT_EQ(job.code, 39321);
+    EXPECT_TRUE(shown(toCp1250("Zdalne wywołanie raportu (/XJ) nie jest dostępne w tej wersji.")));
+    EXPECT_EQ(portsMade, 0);
 }
 
 TEST_F(EngineRunTest, ReadSessionRefusedWithEotEndsWithTheClosingStatus) {
