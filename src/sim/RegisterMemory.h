@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,11 +51,5 @@ private:
     std::map<int, RecordMap> tables_;
     std::uint16_t status_ = status::kOk;
 };
-
-// Packed decimal (two digits a byte, the first in the high half) to a number;
-// nothing when a half-byte is not a digit.
-std::optional<long long> unpackDecimal(std::string_view bytes);
-// A number as packed decimal of the given byte size (leading zeros).
-std::string packDecimal(long long number, int bytes);
 
 } // namespace zelny::sim

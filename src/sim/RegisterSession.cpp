@@ -1,12 +1,12 @@
 #include "sim/RegisterSession.h"
 
+#include "engine/Blocks.h"
+
 #include <algorithm>
 
 namespace zelny::sim {
 
 namespace {
-
-constexpr int kPacketBytes = 48; // record bytes one data packet carries at most
 
 std::optional<unsigned> parseHex(std::string_view text) {
     if (text.empty()) return std::nullopt;
@@ -22,25 +22,13 @@ std::optional<unsigned> parseHex(std::string_view text) {
 }
 
 std::string hex(unsigned value, int digits) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i, value >>= 4)
-        text[static_cast<std::size_t>(i)] = kDigits[value & 0x0F];
-    return text;
+    return HexText(value, digits);
 }
 
-std::string hexBytes(std::string_view bytes) {
-    std::string text;
-    for (char c : bytes)
-        text += hex(static_cast<unsigned char>(c), 2);
-    return text;
-}
-
-// Bit of a letter B..P in the field masks of the read command (B the highest
-// bit, P the second lowest); A, the record key, has none.
+// Bit of a letter B..P in the field masks of the read command; A, the record
+// key, has none.
 unsigned maskBit(char letter) {
-    const int index = groupIndex(letter);
-    return index > 0 ? 1u << (16 - index) : 0u;
+    return LetterMask(std::string_view(&letter, 1)).value_or(0);
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -76,7 +64,7 @@ std::optional<std::vector<std::pair<int, int>>> parseRanges(std::string_view tex
 
 bool isCounterGroup(const GroupLayout& group) {
     return std::all_of(group.items.begin(), group.items.end(),
-                       [](const ItemLayout& item) { return std::string_view("S234").find(item.type) != std::string_view::npos; });
+                       [](const FieldItem& item) { return std::string_view("S234").find(item.type) != std::string_view::npos; });
 }
 
 } // namespace
@@ -119,86 +107,74 @@ bool RegisterSession::takeCommand(std::string_view payload) {
 
 bool RegisterSession::takeHeader(std::string_view payload) {
     if (blockOpen_) return refuse(status::kProtocolError, "nagłówek w środku bloku");
-    if (payload.size() != 56) return refuse(status::kPacketSizeError, "nagłówek o złej długości");
-    const auto table = parseHex(payload.substr(6, 2));
-    if (!table) return refuse(status::kUnknownText, "nieczytelny nagłówek");
-    const TableLayout* layout = memory_.layout(static_cast<int>(*table));
-    if (!layout) return refuse(status::kUndefinedTable, "nieznana tabela " + hex(*table, 2));
+    const std::optional<BlockHeader> header = ParseBlockHeader(payload);
+    if (!header) return refuse(status::kUnknownText, "nieczytelny nagłówek");
+    const TableLayout* layout = memory_.layout(header->table);
+    if (!layout) return refuse(status::kUndefinedTable, "nieznana tabela " + hex(header->table, 2));
     sendRecordSize_ = 0;
-    for (int i = 0; i < kGroupLetters; ++i) {
-        const auto size = parseHex(payload.substr(24 + 2 * static_cast<std::size_t>(i), 2));
-        if (!size) return refuse(status::kUnknownText, "nieczytelny nagłówek");
+    for (int i = 0; i < kHeaderGroups; ++i) {
+        const int size = header->sizes[static_cast<std::size_t>(i)];
         const GroupLayout* group = layout->group(static_cast<char>('A' + i));
-        if (*size != 0 && (!group || static_cast<int>(*size) != group->size))
-            return refuse(status::kHeaderSizeError,
-                          std::string("zły rozmiar grupy pól ") + static_cast<char>('A' + i));
-        sendSizes_[static_cast<std::size_t>(i)] = static_cast<int>(*size);
-        sendRecordSize_ += static_cast<int>(*size);
+        if (size != 0 && (!group || size != group->size))
+            return refuse(status::kHeaderSizeError, std::string("zły rozmiar grupy pól ") + static_cast<char>('A' + i));
+        sendRecordSize_ += size;
     }
     if (sendRecordSize_ == 0) return refuse(status::kHeaderSizeError, "nagłówek bez pól");
+    sendSizes_ = header->sizes;
     sendLayout_ = layout;
     if (!work_.count(layout->table())) work_[layout->table()] = memory_.records(layout->table());
     blockOpen_ = true;
-    log_("nagłówek: tabela " + hex(*table, 2) + ", blok " + std::string(payload.substr(20, 2)) + " z " +
-         std::string(payload.substr(22, 2)) + ", rekord " + std::to_string(sendRecordSize_) + " B");
+    log_("nagłówek: tabela " + hex(header->table, 2) + ", blok " + std::to_string(header->block) + " z " +
+         std::to_string(header->count) + ", rekord " + std::to_string(sendRecordSize_) + " B");
     return true;
 }
 
 bool RegisterSession::takeData(std::string_view payload) {
     if (!blockOpen_) return refuse(status::kProtocolError, "dane bez nagłówka");
-    const auto first = parseHex(payload.substr(0, 4));
-    const auto count = parseHex(payload.substr(4, 2));
-    const auto end = parseHex(payload.substr(6, 2));
-    if (payload.size() < 8 || !first || !count || !end) return refuse(status::kUnknownText, "nieczytelny pakiet");
-    if (payload.size() != 8 + 2 * *count * static_cast<unsigned>(sendRecordSize_))
+    const auto count = payload.size() >= 8 ? parseHex(payload.substr(4, 2)) : std::nullopt;
+    if (count && payload.size() != 8 + 2 * *count * static_cast<unsigned>(sendRecordSize_))
         return refuse(status::kPacketSizeError, "długość pakietu nie zgadza się z liczbą rekordów");
-    std::string bytes;
-    for (std::size_t i = 8; i < payload.size(); i += 2) {
-        const auto value = parseHex(payload.substr(i, 2));
-        if (!value) return refuse(status::kUnknownText, "nieczytelny pakiet");
-        bytes += static_cast<char>(*value);
-    }
+    const std::optional<DataPacket> packet = ParseDataPayload(payload, sendRecordSize_);
+    if (!packet) return refuse(status::kUnknownText, "nieczytelny pakiet");
     const int table = sendLayout_->table();
     RecordMap& records = work_[table];
-    const GroupLayout* key = sendLayout_->group('A');
-    for (unsigned r = 0; r < *count; ++r) {
-        const std::string_view record =
-            std::string_view(bytes).substr(r * static_cast<unsigned>(sendRecordSize_), sendRecordSize_);
+    for (std::size_t r = 0; r < packet->records.size(); ++r) {
+        const std::string_view record = packet->records[r];
         // Split the record into the groups the header announced.
-        std::array<std::string_view, kGroupLetters> parts{};
+        std::array<std::string_view, kHeaderGroups> parts{};
         std::size_t at = 0;
-        for (int i = 0; i < kGroupLetters; ++i) {
-            const auto size = static_cast<std::size_t>(sendSizes_[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < kHeaderGroups; ++i) {
+            const std::size_t size = sendSizes_[static_cast<std::size_t>(i)];
             parts[static_cast<std::size_t>(i)] = record.substr(at, size);
             at += size;
+            const GroupLayout* group = sendLayout_->group(static_cast<char>('A' + i));
+            if (size != 0 && !TableLayout::decodes(*group, parts[static_cast<std::size_t>(i)]))
+                return refuse(status::kUnknownText, std::string("nieczytelna grupa pól ") + group->letter);
         }
-        long long number = *first + r;
-        if (sendSizes_[0] != 0) {
-            const auto keyNumber = unpackDecimal(parts[0]);
-            if (!keyNumber) return refuse(status::kUnknownText, "nieczytelny numer rekordu");
-            number = *keyNumber;
-        }
-        if (number < 1 || number > memory_.maxNumber(table))
-            return refuse(status::kAreaOver, "numer " + std::to_string(number) + " poza zakresem 1.." +
-                                                 std::to_string(memory_.maxNumber(table)));
-        const int n = static_cast<int>(number);
+        std::optional<int> number = static_cast<int>(packet->firstNumber + r);
+        if (!parts[0].empty()) number = TableLayout::number(sendLayout_->groups().front().items.front(), parts[0]);
+        if (!number || *number < 1 || *number > memory_.maxNumber(table))
+            return refuse(status::kAreaOver, "numer " + (number ? std::to_string(*number) : std::string("?")) +
+                                                 " poza zakresem 1.." + std::to_string(memory_.maxNumber(table)));
+        const int n = *number;
         // A code sent with group 00 is deleted.
-        if (table == 0x11 && !parts[1].empty() && unpackDecimal(parts[1].substr(0, 1)) == 0) {
+        if (table == 0x11 && !parts[1].empty() &&
+            TableLayout::number(sendLayout_->group('B')->items.front(), parts[1]) == 0) {
             records.erase(n);
             log_("kod " + std::to_string(n) + " usunięty");
             continue;
         }
         auto [it, created] = records.try_emplace(n, sendLayout_->emptyRecord());
-        if (created) it->second.replace(static_cast<std::size_t>(key->offset), key->size, packDecimal(n, key->size));
-        for (int i = 1; i < kGroupLetters; ++i)
+        if (created) it->second.replace(0, parts[0].size(), sendLayout_->keyBytes(n));
+        for (int i = 1; i < kHeaderGroups; ++i)
             if (!parts[static_cast<std::size_t>(i)].empty()) {
                 const GroupLayout* group = sendLayout_->group(static_cast<char>('A' + i));
-                it->second.replace(static_cast<std::size_t>(group->offset), group->size,
+                it->second.replace(static_cast<std::size_t>(group->offset), static_cast<std::size_t>(group->size),
                                    parts[static_cast<std::size_t>(i)]);
             }
         log_(std::string(created ? "nowy rekord " : "zmieniony rekord ") + std::to_string(n));
     }
-    if (*end != 0) {
+    if (packet->endOfBlock) {
         blockOpen_ = false;
         blockSeen_ = true;
     }
@@ -270,16 +246,15 @@ void RegisterSession::buildReadAnswer() {
     std::vector<const GroupLayout*> groups;
     for (const GroupLayout& group : layout->groups())
         if (group.letter == 'A' || readAll_ || (readMask_ & maskBit(group.letter))) groups.push_back(&group);
-    std::array<int, kGroupLetters> sizes{};
+    BlockHeader header;
+    header.table = static_cast<std::uint8_t>(readTable_);
+    header.n = 0;
     int recordSize = 0;
     for (const GroupLayout* group : groups) {
-        sizes[static_cast<std::size_t>(groupIndex(group->letter))] = group->size;
+        header.sizes[static_cast<std::size_t>(LetterOrder(group->letter))] = static_cast<std::uint8_t>(group->size);
         recordSize += group->size;
     }
-    std::string header = "/HDR1/" + hex(static_cast<unsigned>(readTable_), 2) + "00" + "0000" + "00" + "0000" + "01" + "01";
-    for (int size : sizes)
-        header += hex(static_cast<unsigned>(size), 2);
-    answer_.push_back(header);
+    answer_.push_back(BuildBlockHeader(header));
 
     std::vector<std::string> selected;
     for (const auto& [number, record] : memory_.records(readTable_)) {
@@ -293,16 +268,17 @@ void RegisterSession::buildReadAnswer() {
             bytes += record.substr(static_cast<std::size_t>(group->offset), static_cast<std::size_t>(group->size));
         selected.push_back(std::move(bytes));
     }
-    const std::size_t perPacket = std::max<std::size_t>(1, kPacketBytes / static_cast<std::size_t>(recordSize));
+    // Records travel without numbers of their own: group A carries the key.
+    const std::size_t perPacket = std::max<std::size_t>(1, kPacketRecordBytes / static_cast<std::size_t>(recordSize));
     std::size_t i = 0;
     do {
+        DataPacket packet;
         const std::size_t count = std::min(perPacket, selected.size() - i);
-        const bool last = i + count == selected.size();
-        std::string packet = "0000" + hex(static_cast<unsigned>(count), 2) + (last ? "01" : "00");
-        for (std::size_t r = i; r < i + count; ++r)
-            packet += hexBytes(selected[r]);
-        answer_.push_back(std::move(packet));
+        packet.records.assign(selected.begin() + static_cast<std::ptrdiff_t>(i),
+                              selected.begin() + static_cast<std::ptrdiff_t>(i + count));
         i += count;
+        packet.endOfBlock = i == selected.size();
+        answer_.push_back(BuildDataPayload(packet));
     } while (i < selected.size());
     log_("odpowiedź: " + std::to_string(selected.size()) + " rekordów w " + std::to_string(answer_.size() - 1) +
          " pakietach");

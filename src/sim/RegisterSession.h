@@ -7,6 +7,7 @@
 
 #include "sim/RegisterMemory.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -57,7 +58,7 @@ private:
     // send session
     std::map<int, RecordMap> work_;          // tables touched by this session, changed copies
     const TableLayout* sendLayout_ = nullptr;
-    std::array<int, kGroupLetters> sendSizes_{};
+    std::array<std::uint8_t, kHeaderGroups> sendSizes_{};
     int sendRecordSize_ = 0;
     bool blockOpen_ = false;
     bool blockSeen_ = false;

@@ -1,59 +1,28 @@
 #include "sim/TableLayout.h"
 
+#include <algorithm>
 
 namespace zelny::sim {
 
-int itemBytes(char type, int width) {
-    switch (type) {
-    case 'H':
-    case 'U':
-    case 'S':
-        return width / 2;
-    case 'B':
-        return width / 8;
-    case 'A':
-        return width;
-    case 'E':
-        return 0;
-    case 'D':
-        return width / 10;
-    default: // P R V X 2 3 4: digits without the point
-        return (width - 1) / 2;
-    }
-}
-
-int groupIndex(char letter) {
-    return letter >= 'A' && letter <= 'P' ? letter - 'A' : -1;
-}
-
-TableLayout::TableLayout(int table, const std::string& description) : table_(table) {
-    // "A(1U02)B(1H021U021H02)...": a letter, then items of four characters
-    // (repeat count in hex, type, width in two decimal digits) up to ")".
-    std::size_t i = 0;
-    while (i < description.size()) {
-        GroupLayout group;
-        group.letter = description[i];
-        group.offset = recordSize_;
-        i += 2; // the letter and "("
-        while (i < description.size() && description[i] != ')') {
-            const int count = std::stoi(description.substr(i, 1), nullptr, 16);
-            const char type = description[i + 1];
-            const int width = std::stoi(description.substr(i + 2, 2));
-            for (int n = 0; n < count; ++n)
-                group.items.push_back({type, width, itemBytes(type, width)});
-            group.size += count * itemBytes(type, width);
-            i += 4;
-        }
-        ++i; // ")"
-        recordSize_ += group.size;
-        groups_.push_back(std::move(group));
+TableLayout::TableLayout(int table) : table_(table) {
+    const std::string_view description = RecordDescription(static_cast<std::uint32_t>(table));
+    // Every letter of the description asks for the whole record.
+    std::string letters;
+    for (std::size_t i = 0; i < description.size(); ++i)
+        if (i + 1 < description.size() && description[i + 1] == '(') letters += description[i];
+    fields_ = *MatchFieldList(letters, description);
+    int offset = 0;
+    for (const FieldItem& item : fields_.items) {
+        if (groups_.empty() || groups_.back().letter != item.letter)
+            groups_.push_back({item.letter, offset, 0, {}});
+        groups_.back().size += item.bytes;
+        groups_.back().items.push_back(item);
+        offset += item.bytes;
     }
 }
 
 const TableLayout* TableLayout::find(int table) {
-    static const TableLayout groups(0x01, "A(1U02)B(1H021U021H02)D(1P09)E(1A16)I(12131309)J(12131309)");
-    static const TableLayout codes(0x11, "A(1U04)B(1U021H02)D(1P09)E(1A16)I(12131309)");
-    static const TableLayout deposits(0x19, "A(1U04)B(2H02)D(1P09)I(12131309)J(12131309)");
+    static const TableLayout groups(0x01), codes(0x11), deposits(0x19);
     switch (table) {
     case 0x01:
         return &groups;
@@ -74,10 +43,38 @@ const GroupLayout* TableLayout::group(char letter) const {
 
 std::string TableLayout::emptyRecord() const {
     std::string record;
-    for (const GroupLayout& g : groups_)
-        for (const ItemLayout& item : g.items)
-            record.append(static_cast<std::size_t>(item.bytes), item.type == 'A' ? ' ' : '\0');
+    for (const FieldItem& item : fields_.items)
+        record.append(static_cast<std::size_t>(item.bytes), item.type == 'A' ? ' ' : '\0');
     return record;
+}
+
+bool TableLayout::decodes(const GroupLayout& group, std::string_view bytes) {
+    std::size_t at = 0;
+    for (const FieldItem& item : group.items) {
+        if (!DecodeItem(item, bytes.substr(at, static_cast<std::size_t>(item.bytes)))) return false;
+        at += static_cast<std::size_t>(item.bytes);
+    }
+    return true;
+}
+
+std::optional<int> TableLayout::number(const FieldItem& item, std::string_view bytes) {
+    const auto text = DecodeItem(item, bytes.substr(0, static_cast<std::size_t>(item.bytes)));
+    if (!text) return std::nullopt;
+    const std::size_t first = text->find_first_not_of(' ');
+    if (first == std::string::npos) return std::nullopt;
+    int value = 0;
+    for (std::size_t i = first; i < text->size(); ++i) {
+        if ((*text)[i] < '0' || (*text)[i] > '9') return std::nullopt;
+        value = value * 10 + ((*text)[i] - '0');
+    }
+    return value;
+}
+
+std::string TableLayout::keyBytes(int number) const {
+    const FieldItem& key = groups_.front().items.front();
+    std::string text = std::to_string(number);
+    text.insert(0, static_cast<std::size_t>(key.width) - std::min(text.size(), static_cast<std::size_t>(key.width)), ' ');
+    return EncodeItem(key, text).value_or(std::string(static_cast<std::size_t>(key.bytes), '\0'));
 }
 
 } // namespace zelny::sim

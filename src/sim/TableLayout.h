@@ -1,28 +1,23 @@
-// How the virtual register lays out the records of its three tables: the
-// field groups A to P of each record with their items and byte sizes, in the
-// register's own byte form.
+// How the virtual register lays out the records of its three tables: every
+// field group of the table's record description, in letter order, with the
+// offset of each group within the full record the register keeps.
 #pragma once
 
-#include <array>
+#include "engine/RecordLayout.h"
+
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelny::sim {
-
-struct ItemLayout {
-    char type = 0; // type character of the record description (U, H, A, P, 2, 3, ...)
-    int width = 0; // width of the item's text form
-    int bytes = 0; // size of its byte form
-};
 
 struct GroupLayout {
     char letter = 0;
     int offset = 0; // where the group starts within the full record
     int size = 0;
-    std::vector<ItemLayout> items;
+    std::vector<FieldItem> items;
 };
-
-inline constexpr int kGroupLetters = 16; // A to P travel in a block header
 
 class TableLayout {
 public:
@@ -30,26 +25,28 @@ public:
     static const TableLayout* find(int table);
 
     int table() const { return table_; }
+    // The field list of every group of the table.
+    const FieldList& fields() const { return fields_; }
     const std::vector<GroupLayout>& groups() const { return groups_; }
     // The group of a letter, or nullptr when the table has no such group.
     const GroupLayout* group(char letter) const;
-    // Size of the full record (every group of the table).
-    int recordSize() const { return recordSize_; }
+    int recordSize() const { return fields_.recordSize; }
     // A new record: blanks for text items, zeros for everything else.
     std::string emptyRecord() const;
-
-    TableLayout(int table, const std::string& description);
+    // True when every item of the group's bytes holds a value of its type.
+    static bool decodes(const GroupLayout& group, std::string_view bytes);
+    // The number an unsigned decimal item holds (a record key, a code's
+    // group); nothing when the bytes are no such number.
+    static std::optional<int> number(const FieldItem& item, std::string_view bytes);
+    // The key (group A) of a number.
+    std::string keyBytes(int number) const;
 
 private:
+    explicit TableLayout(int table);
+
     int table_;
+    FieldList fields_;
     std::vector<GroupLayout> groups_;
-    int recordSize_ = 0;
 };
-
-// Byte size of an item of the given type and width.
-int itemBytes(char type, int width);
-
-// Index of a letter among A to P, or -1.
-int groupIndex(char letter);
 
 } // namespace zelny::sim

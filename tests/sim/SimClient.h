@@ -10,6 +10,15 @@
 
 namespace zelny::sim::testing {
 
+// A number as packed decimal of the given byte size: two digits a byte,
+// the first in the high half.
+inline std::string packDecimal(long long number, int bytes) {
+    std::string packed(static_cast<std::size_t>(bytes), '\0');
+    for (int i = bytes - 1; i >= 0; --i, number /= 100)
+        packed[static_cast<std::size_t>(i)] = static_cast<char>((number % 100 / 10) << 4 | number % 10);
+    return packed;
+}
+
 inline std::string hexText(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;
