@@ -14,7 +14,8 @@ std::string numberText(long long scaled, int decimals, int width) {
     for (int i = 0; i < decimals; ++i)
         unit *= 10;
     char text[32];
-    std::snprintf(text, sizeof text, "%*lld.%0*lld", width - decimals - 1, scaled / unit, decimals, scaled % unit);
+    std::snprintf(text, sizeof text, "%*lld.%0*lld", width - decimals - 1, scaled / unit, decimals,
+                  scaled % unit);
     return text;
 }
 
@@ -23,8 +24,9 @@ std::optional<long long> priceOf(const TableLayout& layout, const std::string& r
     const GroupLayout* price = layout.group('D');
     if (!price) return std::nullopt;
     const FieldItem& item = price->items.front();
-    const auto text = DecodeItem(item, std::string_view(record).substr(static_cast<std::size_t>(price->offset),
-                                                                       static_cast<std::size_t>(item.bytes)));
+    const auto text =
+        DecodeItem(item, std::string_view(record).substr(static_cast<std::size_t>(price->offset),
+                                                         static_cast<std::size_t>(item.bytes)));
     if (!text) return std::nullopt;
     long long cents = 0;
     for (char c : *text)
@@ -54,8 +56,8 @@ void fillDemoSales(RegisterMemory& memory, std::mt19937& random) {
                 const auto valueBytes = EncodeItem(value, numberText(price * quantity, 2, value.width));
                 const auto countBytes = EncodeItem(count, numberText(quantity * 1000, 3, count.width));
                 if (valueBytes && countBytes)
-                    record.replace(static_cast<std::size_t>(group.offset), static_cast<std::size_t>(group.size),
-                                   *valueBytes + *countBytes);
+                    record.replace(static_cast<std::size_t>(group.offset),
+                                   static_cast<std::size_t>(group.size), *valueBytes + *countBytes);
             }
         }
     }

@@ -19,7 +19,8 @@ constexpr std::size_t kLongestPacket = 512;
 const std::string kAckText(1, kAck), kNakText(1, kNak), kEotText(1, kEot), kEnqText(1, kEnq);
 } // namespace
 
-RegisterLink::RegisterLink(RegisterMemory& memory, unsigned long registerNumber, Faults faults, LogFunction log)
+RegisterLink::RegisterLink(RegisterMemory& memory, unsigned long registerNumber, Faults faults,
+                           LogFunction log)
     : memory_(memory), number_(registerNumber), faults_(std::move(faults)), log_(std::move(log)) {}
 
 RegisterLink::~RegisterLink() = default;
@@ -150,7 +151,8 @@ std::string RegisterLink::packetComplete(std::int64_t now) {
         log_("usterka: NAK dla dobrego pakietu");
         return kNakText;
     }
-    if (faults_.refuseStatus && session_->kind() == RegisterSession::Kind::None && payload->rfind("/99-", 0) != 0) {
+    if (faults_.refuseStatus && session_->kind() == RegisterSession::Kind::None &&
+        payload->rfind("/99-", 0) != 0) {
         memory_.setPendingStatus(*faults_.refuseStatus);
         faults_.refuseStatus.reset();
         endSession("usterka: odmowa EOT");

@@ -17,11 +17,11 @@ namespace zelny::sim {
 
 // Faults the register shows on request.
 struct Faults {
-    bool badChecksumOnce = false;                // the first block it sends carries a wrong checksum
-    bool nakOnce = false;                        // the first good packet from the PC is answered with NAK
-    std::optional<std::uint16_t> refuseStatus;   // the first data session is refused with EOT (this status)
-    bool silent = false;                         // never answers anything
-    bool hangOnce = false;                       // after the first opening ACK it falls silent for that session
+    bool badChecksumOnce = false;              // the first block it sends carries a wrong checksum
+    bool nakOnce = false;                      // the first good packet from the PC is answered with NAK
+    std::optional<std::uint16_t> refuseStatus; // the first data session is refused with EOT (this status)
+    bool silent = false;                       // never answers anything
+    bool hangOnce = false;                     // after the first opening ACK it falls silent for that session
 };
 
 class RegisterLink {
@@ -58,10 +58,10 @@ private:
     State state_ = State::Idle;
     std::unique_ptr<RegisterSession> session_;
 
-    std::string history_;       // recent bytes outside packets (the opening packet)
+    std::string history_; // recent bytes outside packets (the opening packet)
     bool inPacket_ = false;
-    std::string packet_;        // bytes after STX up to the control character that ends them
-    char expected_ = '0';       // sequence digit of the PC's next packet
+    std::string packet_;  // bytes after STX up to the control character that ends them
+    char expected_ = '0'; // sequence digit of the PC's next packet
     std::optional<char> lastSequence_;
     std::string lastPayload_;
 

@@ -16,7 +16,7 @@ namespace zelny::sim {
 namespace status {
 inline constexpr std::uint16_t kOk = 0x0000;
 inline constexpr std::uint16_t kCommandError = 0x0101;
-inline constexpr std::uint16_t kHeaderSizeError = 0x0104;     // "FDS size error"
+inline constexpr std::uint16_t kHeaderSizeError = 0x0104; // "FDS size error"
 inline constexpr std::uint16_t kPacketSizeError = 0x0105;
 inline constexpr std::uint16_t kUnknownText = 0x0106;
 inline constexpr std::uint16_t kUndefinedTable = 0x0110;

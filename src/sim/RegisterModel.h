@@ -9,10 +9,10 @@
 namespace zelny::sim {
 
 struct RegisterModel {
-    std::string name;        // "ER-A235P wersja A", ...
+    std::string name; // "ER-A235P wersja A", ...
     int maxGroups = 20;
     int maxCodes = 1000;
-    int maxDeposits = 0;     // 0: the model keeps no deposit table (table 19 is unknown to it)
+    int maxDeposits = 0; // 0: the model keeps no deposit table (table 19 is unknown to it)
 };
 
 // model: "235A", "235B", "237", "275" or "277"; deposits off gives the model

@@ -13,9 +13,12 @@ std::optional<unsigned> parseHex(std::string_view text) {
     unsigned value = 0;
     for (char c : text) {
         int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return std::nullopt;
         value = value * 16 + static_cast<unsigned>(digit);
     }
     return value;
@@ -63,8 +66,9 @@ std::optional<std::vector<std::pair<int, int>>> parseRanges(std::string_view tex
 }
 
 bool isCounterGroup(const GroupLayout& group) {
-    return std::all_of(group.items.begin(), group.items.end(),
-                       [](const FieldItem& item) { return std::string_view("S234").find(item.type) != std::string_view::npos; });
+    return std::all_of(group.items.begin(), group.items.end(), [](const FieldItem& item) {
+        return std::string_view("S234").find(item.type) != std::string_view::npos;
+    });
 }
 
 } // namespace
@@ -116,7 +120,8 @@ bool RegisterSession::takeHeader(std::string_view payload) {
         const int size = header->sizes[static_cast<std::size_t>(i)];
         const GroupLayout* group = layout->group(static_cast<char>('A' + i));
         if (size != 0 && (!group || size != group->size))
-            return refuse(status::kHeaderSizeError, std::string("zły rozmiar grupy pól ") + static_cast<char>('A' + i));
+            return refuse(status::kHeaderSizeError,
+                          std::string("zły rozmiar grupy pól ") + static_cast<char>('A' + i));
         sendRecordSize_ += size;
     }
     if (sendRecordSize_ == 0) return refuse(status::kHeaderSizeError, "nagłówek bez pól");
@@ -152,10 +157,12 @@ bool RegisterSession::takeData(std::string_view payload) {
                 return refuse(status::kUnknownText, std::string("nieczytelna grupa pól ") + group->letter);
         }
         std::optional<int> number = static_cast<int>(packet->firstNumber + r);
-        if (!parts[0].empty()) number = TableLayout::number(sendLayout_->groups().front().items.front(), parts[0]);
+        if (!parts[0].empty())
+            number = TableLayout::number(sendLayout_->groups().front().items.front(), parts[0]);
         if (!number || *number < 1 || *number > memory_.maxNumber(table))
-            return refuse(status::kAreaOver, "numer " + (number ? std::to_string(*number) : std::string("?")) +
-                                                 " poza zakresem 1.." + std::to_string(memory_.maxNumber(table)));
+            return refuse(status::kAreaOver,
+                          "numer " + (number ? std::to_string(*number) : std::string("?")) +
+                              " poza zakresem 1.." + std::to_string(memory_.maxNumber(table)));
         const int n = *number;
         // A code sent with group 00 is deleted.
         if (table == 0x11 && !parts[1].empty() &&
@@ -169,8 +176,8 @@ bool RegisterSession::takeData(std::string_view payload) {
         for (int i = 1; i < kHeaderGroups; ++i)
             if (!parts[static_cast<std::size_t>(i)].empty()) {
                 const GroupLayout* group = sendLayout_->group(static_cast<char>('A' + i));
-                it->second.replace(static_cast<std::size_t>(group->offset), static_cast<std::size_t>(group->size),
-                                   parts[static_cast<std::size_t>(i)]);
+                it->second.replace(static_cast<std::size_t>(group->offset),
+                                   static_cast<std::size_t>(group->size), parts[static_cast<std::size_t>(i)]);
             }
         log_(std::string(created ? "nowy rekord " : "zmieniony rekord ") + std::to_string(n));
     }
@@ -215,8 +222,8 @@ bool RegisterSession::pcFinished() {
         if (blockSeen_ && !blockOpen_) {
             for (auto& [table, records] : work_) {
                 memory_.records(table) = std::move(records);
-                log_("tabela " + hex(static_cast<unsigned>(table), 2) + " zapisana, rekordów: " +
-                     std::to_string(memory_.records(table).size()));
+                log_("tabela " + hex(static_cast<unsigned>(table), 2) +
+                     " zapisana, rekordów: " + std::to_string(memory_.records(table).size()));
             }
             modified_ = !work_.empty();
         } else {
@@ -251,25 +258,28 @@ void RegisterSession::buildReadAnswer() {
     header.n = 0;
     int recordSize = 0;
     for (const GroupLayout* group : groups) {
-        header.sizes[static_cast<std::size_t>(LetterOrder(group->letter))] = static_cast<std::uint8_t>(group->size);
+        header.sizes[static_cast<std::size_t>(LetterOrder(group->letter))] =
+            static_cast<std::uint8_t>(group->size);
         recordSize += group->size;
     }
     answer_.push_back(BuildBlockHeader(header));
 
     std::vector<std::string> selected;
     for (const auto& [number, record] : memory_.records(readTable_)) {
-        const bool inRange = readRanges_.empty() ||
-                             std::any_of(readRanges_.begin(), readRanges_.end(), [n = number](const auto& range) {
-                                 return n >= range.first && n <= range.second;
-                             });
+        const bool inRange =
+            readRanges_.empty() ||
+            std::any_of(readRanges_.begin(), readRanges_.end(),
+                        [n = number](const auto& range) { return n >= range.first && n <= range.second; });
         if (!inRange) continue;
         std::string bytes;
         for (const GroupLayout* group : groups)
-            bytes += record.substr(static_cast<std::size_t>(group->offset), static_cast<std::size_t>(group->size));
+            bytes +=
+                record.substr(static_cast<std::size_t>(group->offset), static_cast<std::size_t>(group->size));
         selected.push_back(std::move(bytes));
     }
     // Records travel without numbers of their own: group A carries the key.
-    const std::size_t perPacket = std::max<std::size_t>(1, kPacketRecordBytes / static_cast<std::size_t>(recordSize));
+    const std::size_t perPacket =
+        std::max<std::size_t>(1, kPacketRecordBytes / static_cast<std::size_t>(recordSize));
     std::size_t i = 0;
     do {
         DataPacket packet;
@@ -280,8 +290,8 @@ void RegisterSession::buildReadAnswer() {
         packet.endOfBlock = i == selected.size();
         answer_.push_back(BuildDataPayload(packet));
     } while (i < selected.size());
-    log_("odpowiedź: " + std::to_string(selected.size()) + " rekordów w " + std::to_string(answer_.size() - 1) +
-         " pakietach");
+    log_("odpowiedź: " + std::to_string(selected.size()) + " rekordów w " +
+         std::to_string(answer_.size() - 1) + " pakietach");
 }
 
 void RegisterSession::answered() {

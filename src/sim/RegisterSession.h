@@ -56,7 +56,7 @@ private:
     bool modified_ = false;
 
     // send session
-    std::map<int, RecordMap> work_;          // tables touched by this session, changed copies
+    std::map<int, RecordMap> work_; // tables touched by this session, changed copies
     const TableLayout* sendLayout_ = nullptr;
     std::array<std::uint8_t, kHeaderGroups> sendSizes_{};
     int sendRecordSize_ = 0;

@@ -12,7 +12,7 @@ namespace zelny::sim {
 
 struct SimOptions {
     unsigned long registerNumber = 1;
-    std::string linkPath;  // empty: no link
+    std::string linkPath; // empty: no link
     std::string modelName = "235A";
     bool deposits = true;
     RegisterModel model;

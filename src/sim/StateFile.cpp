@@ -30,14 +30,15 @@ std::string tableTag(int table) {
 }
 
 EZelnyFileError lineError(std::size_t number, std::string_view line, const std::string& why) {
-    return EZelnyFileError("Niepoprawny wiersz " + std::to_string(number) + " pliku stanu kasy (" + why + "): " +
-                           std::string(line));
+    return EZelnyFileError("Niepoprawny wiersz " + std::to_string(number) + " pliku stanu kasy (" + why +
+                           "): " + std::string(line));
 }
 
 } // namespace
 
 std::string stateText(const RegisterMemory& memory) {
-    std::string text = "# zelny4-sim: stan kasy, jedna tabela po nagłówku [01] grupy, [11] kody, [19] kaucje\n";
+    std::string text =
+        "# zelny4-sim: stan kasy, jedna tabela po nagłówku [01] grupy, [11] kody, [19] kaucje\n";
     for (int table : kTables) {
         const TableLayout& layout = *TableLayout::find(table);
         text += tableTag(table) + "\n";
@@ -45,7 +46,9 @@ std::string stateText(const RegisterMemory& memory) {
             const auto line = FormatRecordLine(layout.fields(), LineRecord{1, 0, record});
             // Every record was checked when it arrived, so this cannot fail
             // unless the program itself is wrong.
-            if (!line) throw EZelnyFileError("Rekord " + std::to_string(number) + " tabeli " + tableTag(table) + " nie daje się zapisać");
+            if (!line)
+                throw EZelnyFileError("Rekord " + std::to_string(number) + " tabeli " + tableTag(table) +
+                                      " nie daje się zapisać");
             text += fromCp1250(codePages().RegisterToPc(*line)) + "\n";
         }
     }
@@ -92,7 +95,8 @@ void readStateText(RegisterMemory& memory, std::string_view text) {
 
 void loadState(RegisterMemory& memory, const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) throw EZelnyFileError("Nie można otworzyć pliku stanu kasy " + path + ": " + std::strerror(errno));
+    if (!file)
+        throw EZelnyFileError("Nie można otworzyć pliku stanu kasy " + path + ": " + std::strerror(errno));
     std::stringstream content;
     content << file.rdbuf();
     readStateText(memory, content.str());
@@ -102,8 +106,8 @@ void saveState(const RegisterMemory& memory, const std::string& path) {
     const std::string text = stateText(memory);
     const std::string temporary = path + ".tmp";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0 &&
-                   ::fsync(::fileno(file)) == 0;
+    bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
+                   std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
     const int error = errno;
     if (file && std::fclose(file) != 0) written = false;
     if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {

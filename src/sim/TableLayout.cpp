@@ -73,7 +73,9 @@ std::optional<int> TableLayout::number(const FieldItem& item, std::string_view b
 std::string TableLayout::keyBytes(int number) const {
     const FieldItem& key = groups_.front().items.front();
     std::string text = std::to_string(number);
-    text.insert(0, static_cast<std::size_t>(key.width) - std::min(text.size(), static_cast<std::size_t>(key.width)), ' ');
+    text.insert(
+        0, static_cast<std::size_t>(key.width) - std::min(text.size(), static_cast<std::size_t>(key.width)),
+        ' ');
     return EncodeItem(key, text).value_or(std::string(static_cast<std::size_t>(key.bytes), '\0'));
 }
 

@@ -40,7 +40,8 @@ void installSignals() {
 }
 
 std::int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -49,7 +50,8 @@ LogFunction makeLog(bool verbose) {
     return [](const std::string& line) {
         const auto now = std::chrono::system_clock::now();
         const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
         char stamp[32];
         std::strftime(stamp, sizeof stamp, "%H:%M:%S", std::localtime(&seconds));
         std::fprintf(stderr, "%s.%03d %s\n", stamp, static_cast<int>(ms), line.c_str());
@@ -103,7 +105,8 @@ int run(const SimOptions& options) {
     PtyLine line;
     if (!options.linkPath.empty()) makeLink(options.linkPath, line.slavePath());
     std::cout << line.slavePath() << std::endl;
-    log("kasa " + options.model.name + " nr " + std::to_string(options.registerNumber) + " na " + line.slavePath());
+    log("kasa " + options.model.name + " nr " + std::to_string(options.registerNumber) + " na " +
+        line.slavePath());
 
     RegisterLink link(memory, options.registerNumber, options.faults, log);
     bool open = false;
@@ -114,7 +117,9 @@ int run(const SimOptions& options) {
     std::optional<std::chrono::steady_clock::time_point> finished;
     while (!stopRequested) {
         const PtyLine::Event event = line.wait(50ms, bytes);
-        if (finished && (event == PtyLine::Event::Closed || std::chrono::steady_clock::now() > *finished + 3s)) break;
+        if (finished &&
+            (event == PtyLine::Event::Closed || std::chrono::steady_clock::now() > *finished + 3s))
+            break;
         if (event == PtyLine::Event::Closed) {
             if (open) {
                 log("PC zamknął łącze");
@@ -133,14 +138,15 @@ int run(const SimOptions& options) {
             // A register answers only after the line has carried the packet;
             // the PC discards its input right after it has sent.
             if (!answer.empty())
-                std::this_thread::sleep_for(
-                    options.pace ? std::max<std::chrono::microseconds>(20ms, wireTime(bytes.size(), options.baud))
-                                 : std::chrono::microseconds(20ms));
+                std::this_thread::sleep_for(options.pace ? std::max<std::chrono::microseconds>(
+                                                               20ms, wireTime(bytes.size(), options.baud))
+                                                         : std::chrono::microseconds(20ms));
         }
         answer += link.tick(nowMs());
         if (!answer.empty()) line.write(answer, options.pace ? options.baud : 0);
         if (link.takeModified()) save(memory, options, log);
-        if (options.once && link.closingsServed() > 0 && !finished) finished = std::chrono::steady_clock::now();
+        if (options.once && link.closingsServed() > 0 && !finished)
+            finished = std::chrono::steady_clock::now();
     }
     if (!options.linkPath.empty()) removeLink(options.linkPath, line.slavePath());
     log("koniec pracy");

@@ -40,21 +40,21 @@ inline std::string fromHex(std::string_view text) {
 inline std::string groupRecord(int number, int vatMask, int limit, int flags, long long priceCents,
                                std::string name) {
     name.resize(16, ' ');
-    return packDecimal(number, 1) + static_cast<char>(vatMask) + packDecimal(limit, 1) + static_cast<char>(flags) +
-           packDecimal(priceCents, 4) + name;
+    return packDecimal(number, 1) + static_cast<char>(vatMask) + packDecimal(limit, 1) +
+           static_cast<char>(flags) + packDecimal(priceCents, 4) + name;
 }
 
 // A code record with the groups A, B, D and E (24 bytes).
 inline std::string codeRecord(int number, int group, int flags, long long priceCents, std::string name) {
     name.resize(16, ' ');
-    return packDecimal(number, 2) + packDecimal(group, 1) + static_cast<char>(flags) + packDecimal(priceCents, 4) +
-           name;
+    return packDecimal(number, 2) + packDecimal(group, 1) + static_cast<char>(flags) +
+           packDecimal(priceCents, 4) + name;
 }
 
 // Block header for the given table and group sizes A..P.
 inline std::string header(int table, std::string_view sizes) {
-    std::string text = "/HDR1/" + hexText(std::string(1, static_cast<char>(table))) + "00" + "0005" + "00" + "0000" +
-                       "01" + "01";
+    std::string text = "/HDR1/" + hexText(std::string(1, static_cast<char>(table))) + "00" + "0005" + "00" +
+                       "0000" + "01" + "01";
     for (char size : sizes)
         text += hexText(std::string(1, size));
     text.resize(56, '0');

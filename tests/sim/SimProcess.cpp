@@ -41,7 +41,8 @@ std::string readAll(int fd, std::chrono::milliseconds timeout, std::string_view 
     std::string text;
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
@@ -124,7 +125,8 @@ std::string PtyClient::read(std::chrono::milliseconds timeout, std::string_view 
     return readAll(fd_, timeout, until);
 }
 
-std::pair<int, std::string> runProgram(const std::string& program, const std::vector<std::string>& arguments) {
+std::pair<int, std::string> runProgram(const std::string& program,
+                                       const std::vector<std::string>& arguments) {
     int err[2];
     if (::pipe(err) != 0) throw std::runtime_error("pipe");
     const int pid = spawn(program, arguments, -1, err[1]);

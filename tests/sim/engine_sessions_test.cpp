@@ -23,8 +23,10 @@ const std::string kAckText(1, kAck), kEotText(1, kEot), kEnqText(1, kEnq);
 class EngineSessionsTest : public ::testing::Test {
 protected:
     EngineSessionsTest()
-        : memory(*registerModel("275", true)), link(memory, 1, {}, [](const std::string&) {}), errors(output) {
-        file = (std::filesystem::temp_directory_path() / ("zelny4-sim-engine-" + std::to_string(::getpid()) + ".txt"))
+        : memory(*registerModel("275", true)), link(memory, 1, {}, [](const std::string&) {}),
+          errors(output) {
+        file = (std::filesystem::temp_directory_path() /
+                ("zelny4-sim-engine-" + std::to_string(::getpid()) + ".txt"))
                    .string();
     }
     ~EngineSessionsTest() override { std::filesystem::remove(file); }
@@ -96,7 +98,8 @@ TEST_F(EngineSessionsTest, GroupsSentByTheEngineAreReadBackWithCounters) {
     ASSERT_EQ(memory.records(0x01).size(), 2u);
     ASSERT_TRUE(runRead("/T01 /AABDEIJ /XU"));
     const std::string text = readFile();
-    EXPECT_NE(text.find(" 1,01, 0,04,     1.50,\xAF\xF3\xB3\xE6            ,         0.00,    0.000,         0.00,    0.000,"),
+    EXPECT_NE(text.find(" 1,01, 0,04,     1.50,\xAF\xF3\xB3\xE6            ,         0.00,    0.000,         "
+                        "0.00,    0.000,"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("30,40, 8,01,999999.99,Kaucja          ,"), std::string::npos) << text;

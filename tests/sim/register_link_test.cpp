@@ -75,13 +75,16 @@ protected:
 TEST_F(RegisterLinkTest, AnswersOnlyTheOpeningPacketForItsNumber) {
     link();
     EXPECT_EQ(send(openingPacket(2)), "");
-    EXPECT_EQ(send("\x04\x04\x04" "00001\x05"), ""); // five digits are no opening packet
+    EXPECT_EQ(send("\x04\x04\x04"
+                   "00001\x05"),
+              ""); // five digits are no opening packet
     EXPECT_EQ(send(openingPacket(1)), kAckText);
 }
 
 TEST_F(RegisterLinkTest, SendSessionStoresGroupsWhenThePcEndsIt) {
     link();
-    const std::string records = groupRecord(1, 0x01, 0, 0x04, 150, "Pieczywo") + groupRecord(2, 0x40, 8, 0x01, 99999999, "Kaucja");
+    const std::string records =
+        groupRecord(1, 0x01, 0, 0x04, 150, "Pieczywo") + groupRecord(2, 0x40, 8, 0x01, 99999999, "Kaucja");
     const auto answers = sendSession({header(0x01, kGroupSizesABDE), dataPacket(records, 2, true)});
     EXPECT_EQ(answers, (std::vector<std::string>{kAckText, kAckText, kAckText, kAckText, ""}));
     const RecordMap& groups = memory.records(0x01);
@@ -126,7 +129,8 @@ TEST_F(RegisterLinkTest, SequenceDigitNineIsFollowedByZero) {
 TEST_F(RegisterLinkTest, CodeSentWithGroupZeroIsDeleted) {
     link();
     const std::string sizes{2, 2, 0, 4, 16};
-    sendSession({header(0x11, sizes), dataPacket(codeRecord(5, 1, 0, 100, "A") + codeRecord(6, 1, 0, 100, "B"), 2, true)});
+    sendSession({header(0x11, sizes),
+                 dataPacket(codeRecord(5, 1, 0, 100, "A") + codeRecord(6, 1, 0, 100, "B"), 2, true)});
     const std::string deletion = packDecimal(5, 2) + packDecimal(0, 1) + '\0';
     sendSession({header(0x11, std::string{2, 2}), dataPacket(deletion, 1, true)});
     ASSERT_EQ(memory.records(0x11).size(), 1u);
@@ -141,10 +145,13 @@ TEST_F(RegisterLinkTest, RefusalsAreReportedByTheNextClosingSession) {
     };
     const std::vector<Case> cases{
         {"number above the model's limit",
-         {header(0x01, kGroupSizesABDE), dataPacket(groupRecord(31, 1, 0, 0, 1, "X"), 1, true)}, "04070000"},
+         {header(0x01, kGroupSizesABDE), dataPacket(groupRecord(31, 1, 0, 0, 1, "X"), 1, true)},
+         "04070000"},
         {"unknown table", {header(0x05, kGroupSizesABDE)}, "01100000"},
         {"group sizes of another layout", {header(0x01, std::string{1, 2})}, "01040000"},
-        {"data packet of a wrong length", {header(0x01, kGroupSizesABDE), dataPacket("\x01", 1, true)}, "01050000"},
+        {"data packet of a wrong length",
+         {header(0x01, kGroupSizesABDE), dataPacket("\x01", 1, true)},
+         "01050000"},
         {"data before a header", {dataPacket(groupRecord(1, 1, 0, 0, 1, "X"), 1, true)}, "03000000"},
     };
     for (const Case& c : cases) {
@@ -182,8 +189,18 @@ TEST_F(RegisterLinkTest, ReadSessionSendsTheRequestedGroups) {
     // A, B, D, E, I, J: mask B180; 44 bytes, so one record a packet
     const auto blocks = readSession("/20-00/01///B180/");
     ASSERT_EQ(blocks.size(), 4u);
-    EXPECT_EQ(blocks[0], "/HDR1/01" "00" "0000" "00" "0000" "01" "01" "0103000410000000" "0A0A000000000000");
-    EXPECT_EQ(blocks[1], "000001" "00" + hexText(groupRecord(1, 1, 0, 0, 100, "A")) + std::string(40, '0'));
+    EXPECT_EQ(blocks[0], "/HDR1/01"
+                         "00"
+                         "0000"
+                         "00"
+                         "0000"
+                         "01"
+                         "01"
+                         "0103000410000000"
+                         "0A0A000000000000");
+    EXPECT_EQ(blocks[1], "000001"
+                         "00" +
+                             hexText(groupRecord(1, 1, 0, 0, 100, "A")) + std::string(40, '0'));
     EXPECT_EQ(blocks[3].substr(0, 8), "00000101");
     // A, D only: mask 2000; 5 bytes, so all three records in one packet
     const auto small = readSession("/20-00/01///2000/");
@@ -201,13 +218,15 @@ TEST_F(RegisterLinkTest, ReadOfAnEmptyTableEndsItsBlockWithAnEmptyPacket) {
     link();
     const auto blocks = readSession("/20-00/19///2180/");
     ASSERT_EQ(blocks.size(), 2u);
-    EXPECT_EQ(blocks[0].substr(24), "0200000400000000" "0A0A000000000000");
+    EXPECT_EQ(blocks[0].substr(24), "0200000400000000"
+                                    "0A0A000000000000");
     EXPECT_EQ(blocks[1], "00000001");
 }
 
 TEST_F(RegisterLinkTest, ZeroMaskClearsTheCountersOnceRead) {
     link();
-    memory.records(0x19)[4] = packDecimal(4, 2) + std::string(2, '\0') + packDecimal(50, 4) + std::string(20, '\x11');
+    memory.records(0x19)[4] =
+        packDecimal(4, 2) + std::string(2, '\0') + packDecimal(50, 4) + std::string(20, '\x11');
     readSession("/20-00/19///2180/0100/"); // read D, I, J; zero I
     EXPECT_EQ(memory.records(0x19)[4].substr(8), std::string(10, '\0') + std::string(10, '\x11'));
     EXPECT_TRUE(link_->takeModified());
@@ -328,9 +347,11 @@ TEST_F(RegisterWithoutDepositsTest, DepositTableIsUnknownAndLimitsAreTheModels) 
     EXPECT_TRUE(readSession("/20-00/19///2180/").empty());
     EXPECT_EQ(closingStatus(), "01100000");
     const std::string sizes{2, 2, 0, 4, 16};
-    EXPECT_EQ(sendSession({header(0x11, sizes), dataPacket(codeRecord(1001, 1, 0, 1, "X"), 1, true)})[3], kEotText);
+    EXPECT_EQ(sendSession({header(0x11, sizes), dataPacket(codeRecord(1001, 1, 0, 1, "X"), 1, true)})[3],
+              kEotText);
     EXPECT_EQ(closingStatus(), "04070000");
-    EXPECT_EQ(sendSession({header(0x11, sizes), dataPacket(codeRecord(1000, 1, 0, 1, "X"), 1, true)})[3], kAckText);
+    EXPECT_EQ(sendSession({header(0x11, sizes), dataPacket(codeRecord(1000, 1, 0, 1, "X"), 1, true)})[3],
+              kAckText);
 }
 
 } // namespace

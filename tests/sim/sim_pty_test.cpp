@@ -74,8 +74,10 @@ TEST_F(SimPtyTest, SendReadAndKeepTablesInTheStateFile) {
         PtyClient pc(sim.slavePath());
         ASSERT_TRUE(pc.isOpen());
         const std::string name = "\xC8\xCF\xD3\xCE"; // "Żółć" in the register's set
-        sendPackets(pc, {"/10-00/", header(0x01, std::string{1, 3, 0, 4, 16}),
-                         dataPacket(groupRecord(1, 1, 0, 4, 150, name) + groupRecord(2, 2, 0, 0, 99, "Napoje"), 2, true)});
+        sendPackets(pc,
+                    {"/10-00/", header(0x01, std::string{1, 3, 0, 4, 16}),
+                     dataPacket(groupRecord(1, 1, 0, 4, 150, name) + groupRecord(2, 2, 0, 0, 99, "Napoje"), 2,
+                                true)});
         pc.send(kEotText);
         EXPECT_EQ(readBlocks(pc, "/99-00/"), std::vector<std::string>{"00000000"});
 
