@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
@@ -32,7 +33,7 @@ PtyLine::PtyLine() {
     if (grantpt(master_) != 0 || unlockpt(master_) != 0 || ptsname_r(master_, name, sizeof name) != 0 ||
         tcgetattr(master_, &mode) != 0) {
         const std::string message = systemError("Nie można przygotować pseudoterminala");
-        ::close(master_);
+        closeAll();
         throw EZelnyError(message);
     }
     // Raw from the start, so nothing the PC sends before it sets its own mode
@@ -40,32 +41,61 @@ PtyLine::PtyLine() {
     cfmakeraw(&mode);
     tcsetattr(master_, TCSANOW, &mode);
     slavePath_ = name;
+    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (slave_ < 0 || notify_ < 0 || ::inotify_add_watch(notify_, name, IN_OPEN | IN_CLOSE) < 0) {
+        const std::string message = systemError("Nie można obserwować pseudoterminala");
+        closeAll();
+        throw EZelnyError(message);
+    }
 }
 
 PtyLine::~PtyLine() {
-    if (master_ >= 0) ::close(master_);
+    closeAll();
+}
+
+void PtyLine::closeAll() {
+    for (int* fd : {&notify_, &slave_, &master_})
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
+}
+
+PtyLine::Event PtyLine::takeNotices() {
+    alignas(inotify_event) char buffer[4096];
+    bool closed = false;
+    ssize_t n;
+    while ((n = ::read(notify_, buffer, sizeof buffer)) > 0) {
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->mask & IN_OPEN) ++pcOpens_;
+            if ((event->mask & IN_CLOSE) && pcOpens_ > 0 && --pcOpens_ == 0) closed = true;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    if (!closed) return Event::Idle;
+    ::ioctl(slave_, TIOCNXCL);
+    // Nothing meant for the closed session may greet the next one.
+    ::tcflush(slave_, TCIFLUSH);
+    return Event::Closed;
 }
 
 PtyLine::Event PtyLine::wait(std::chrono::milliseconds timeout, std::string& bytes) {
     bytes.clear();
-    pollfd fd{master_, POLLIN, 0};
-    const int ready = ::poll(&fd, 1, static_cast<int>(timeout.count()));
-    if (ready <= 0) return Event::Idle; // time-out, or a signal to look at
-    if (fd.revents & POLLIN) {
+    pollfd fds[2] = {{master_, POLLIN, 0}, {notify_, POLLIN, 0}};
+    if (::poll(fds, 2, static_cast<int>(timeout.count())) <= 0) return Event::Idle; // time-out, or a signal
+    // Bytes first: what the PC wrote before it closed still counts.
+    if (fds[0].revents & POLLIN) {
         char buffer[512];
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n > 0) {
             bytes.assign(buffer, static_cast<std::size_t>(n));
             return Event::Data;
         }
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Event::Idle;
     }
-    return Event::Closed;
-}
-
-void PtyLine::releaseClaim() {
-    // The PC's TIOCEXCL outlives its close while we keep the master open.
-    ::ioctl(master_, TIOCNXCL);
+    if (fds[1].revents & POLLIN) return takeNotices();
+    return Event::Idle;
 }
 
 void PtyLine::write(std::string_view bytes, unsigned paceBaud) {

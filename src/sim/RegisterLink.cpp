@@ -224,7 +224,7 @@ std::string RegisterLink::tick(std::int64_t now) {
 }
 
 void RegisterLink::lineDropped() {
-    if (state_ != State::Idle) endSession("PC zamknął łącze");
+    if (state_ != State::Idle) endSession("sesja przerwana");
     history_.clear();
 }
 

@@ -121,13 +121,9 @@ int run(const SimOptions& options) {
             (event == PtyLine::Event::Closed || std::chrono::steady_clock::now() > *finished + 3s))
             break;
         if (event == PtyLine::Event::Closed) {
-            if (open) {
-                log("PC zamknął łącze");
-                link.lineDropped();
-                open = false;
-            }
-            line.releaseClaim();
-            std::this_thread::sleep_for(20ms);
+            log("PC zamknął łącze");
+            link.lineDropped();
+            open = false;
             continue;
         }
         std::string answer;

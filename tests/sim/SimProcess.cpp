@@ -4,10 +4,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <thread>
@@ -53,6 +55,26 @@ std::string readAll(int fd, std::chrono::milliseconds timeout, std::string_view 
         if (!until.empty() && until.find(c[0]) != std::string_view::npos) break;
     }
     return text;
+}
+
+// Opens like an ordinary user: root's CAP_SYS_ADMIN would pass over an
+// exclusive claim on the terminal, so it is left out of the effective set for
+// the open (and put back after it).
+int openAsUser(const std::string& path) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    const bool lowered =
+        ::syscall(SYS_capget, &header, data) == 0 && (data[0].effective & (1u << CAP_SYS_ADMIN));
+    if (lowered) {
+        data[0].effective &= ~(1u << CAP_SYS_ADMIN);
+        ::syscall(SYS_capset, &header, data);
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+    if (lowered) {
+        data[0].effective |= 1u << CAP_SYS_ADMIN;
+        ::syscall(SYS_capset, &header, data);
+    }
+    return fd;
 }
 
 } // namespace
@@ -102,7 +124,7 @@ int SimProcess::terminate() {
 }
 
 PtyClient::PtyClient(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+    fd_ = openAsUser(path);
     if (fd_ < 0) return;
     ::ioctl(fd_, TIOCEXCL);
     termios mode{};
