@@ -119,6 +119,13 @@ TEST_F(EngineSessionsTest, CodesAreDeletedAndDepositsReadWithTheirLayout) {
     EXPECT_EQ(readFile().size(), 63u + 1u); // one line of 63 characters
 }
 
+TEST_F(EngineSessionsTest, NumberedRecordsTakeTheirNumbersFromThePacket) {
+    writeFile("00003,     0.50,\n00004,     0.75,\n00009,     1.00,\n");
+    EXPECT_EQ(runSend("/T19 /AD /XD"), kAckText);
+    ASSERT_TRUE(runRead("/T19 /AAD /XU"));
+    EXPECT_EQ(readFile(), "   3,     0.50,\n   4,     0.75,\n   9,     1.00,\n");
+}
+
 TEST_F(EngineSessionsTest, NumbersAboveTheLimitAreRefused) {
     writeFile("31,01, 0,00,     1.00,Za daleko       ,\r\n");
     EXPECT_EQ(runSend("/T01 /AABDE /XD"), kEotText);
