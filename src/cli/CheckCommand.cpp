@@ -19,16 +19,6 @@ public:
     void showDuplicateNames() override {}
 };
 
-void printDuplicateNames(const Table& list) {
-    for (int r = 0; r < list.recordCount(); ++r) {
-        const int place = static_cast<int>(list.integerAt(r, "NrTabeli"));
-        std::cerr << formatText("  %s, numer %s: \"%s\" (widziana jako \"%s\")",
-                                {sectionNames.at(place == 0 ? 0 : 1), list.textAt(r, "NrWTabeli"),
-                                 list.textAt(r, "Nazwa"), list.textAt(r, "NazwaInt")})
-                  << '\n';
-    }
-}
-
 } // namespace
 
 int runCheck(const std::vector<std::string>& words) {

@@ -2,7 +2,9 @@
 // zelny4-cli: what every command shares. Messages are Polish, UTF-8; exit
 // status 0 on success, 1 on failure (message on stderr), 2 on a usage error.
 #include "app/ModelProfile.h"
+#include "app/Table.h"
 #include "common/Format.h"
+#include "engine/Transmission.h"
 
 #include <map>
 #include <optional>
@@ -37,11 +39,28 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::set<s
 
 // The model and deposit settings the desktop program stored, if it has.
 std::optional<ModelConfig> readStoredConfiguration();
+// The values of group 1.0 of the desktop program's settings file.
+std::map<std::string, std::string> readStoredValues();
+// --port / --baud over the stored transmission settings, else COM1 at 9600.
+// The modem connection is refused: the tool has no dialling of its own.
+TransmissionSettings transmissionFromArguments(const Arguments& args);
+inline const std::set<std::string> transmissionValueOptions = {"--port", "--baud"};
+
+// "5,17,23-30" -> 5, 17, 23, ..., 30 (ascending, each once).
+std::vector<int> numberList(const std::string& list);
+
+// The clashing names of MDPowtNazwy on stderr, one a line.
+void printDuplicateNames(const Table& list);
+
 // --model / --no-deposits over the stored configuration, else the
 // fresh-machine default (ER-A235P version A with deposits).
 ModelConfig modelFromArguments(const Arguments& args);
 // --decimal, else the decimal separator of LC_NUMERIC.
 NumberFormat numberFormatFromArguments(const Arguments& args);
+
+// The money format of the user's locale (LC_MONETARY, LC_NUMERIC); the
+// separator given when the locale names none.
+NumberFormat moneyFormatOfLocale(char fallbackDecimal);
 
 // "grupy,kody" -> section bits.
 int sectionsFromList(const std::string& list);
@@ -52,8 +71,13 @@ std::string recordCountLine(int sectionIndex, int count);
 // table for.
 void warnAboutSkippedDeposits(int present, int offered);
 
+// Line ends of a message ("\r\n", "\r") turned into the terminal's.
+std::string terminalText(const std::string& message);
 // Writes a message on stderr, line ends turned into the terminal's.
 void printError(const std::string& message);
+
+// "grupy", "kody", "kaucje" -> 0, 1, 2 (the data module's table index).
+int tableIndexFromName(const std::string& name);
 
 // The model and decimal options every document command takes, for usage.
 inline const std::set<std::string> modelValueOptions = {"--model", "--decimal"};
@@ -62,5 +86,9 @@ inline const std::set<std::string> modelFlagOptions = {"--no-deposits"};
 // Commands, one file each: they take the words after the command name.
 int runCheck(const std::vector<std::string>& words);
 int runConvert(const std::vector<std::string>& words);
+int runEngine(const std::vector<std::string>& words);
+int runSend(const std::vector<std::string>& words);
+int runDeleteCodes(const std::vector<std::string>& words);
+int runRead(const std::vector<std::string>& words);
 
 } // namespace zelny::cli

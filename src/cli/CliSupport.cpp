@@ -1,11 +1,14 @@
 #include "cli/Cli.h"
 
+#include "common/Errors.h"
 #include "docfile/Document.h"
+#include "link/SerialPort.h"
 
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <langinfo.h>
 
 namespace zelny::cli {
 
@@ -59,20 +62,27 @@ std::optional<long> integerValue(const std::string& text) {
     return v;
 }
 
+// A string value as the settings file holds it: QSettings quotes texts with
+// special characters and doubles a leading "@".
+std::string iniText(std::string text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    if (text.rfind("@@", 0) == 0) text.erase(0, 1);
+    return text;
+}
+
 } // namespace
 
-std::optional<ModelConfig> readStoredConfiguration() {
+std::map<std::string, std::string> readStoredValues() {
     std::string folder;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
         folder = xdg;
     else if (const char* home = std::getenv("HOME"); home && *home)
         folder = std::string(home) + "/.config";
     else
-        return std::nullopt;
+        return {};
     std::ifstream in(folder + "/KWOR S.C./Zelny 4.conf");
-    if (!in) return std::nullopt;
-    ModelConfig config;
-    bool inGroup = false, found = false;
+    std::map<std::string, std::string> values;
+    bool inGroup = false;
     std::string line;
     while (std::getline(in, line)) {
         line = trim(line);
@@ -81,9 +91,18 @@ std::optional<ModelConfig> readStoredConfiguration() {
             continue;
         }
         const auto eq = line.find('=');
-        if (!inGroup || eq == std::string::npos) continue;
-        const std::string key = trim(line.substr(0, eq));
-        const auto v = integerValue(trim(line.substr(eq + 1)));
+        if (inGroup && eq != std::string::npos)
+            values[trim(line.substr(0, eq))] = iniText(trim(line.substr(eq + 1)));
+    }
+    return values;
+}
+
+std::optional<ModelConfig> readStoredConfiguration() {
+    const auto values = readStoredValues();
+    ModelConfig config;
+    bool found = false;
+    for (const auto& [key, text] : values) {
+        const auto v = integerValue(text);
         if (!v) continue; // a value the program would not have written: its default stays
         if (key == "Kasa") {
             config.kasa = static_cast<int>(*v);
@@ -96,6 +115,69 @@ std::optional<ModelConfig> readStoredConfiguration() {
     }
     if (!found) return std::nullopt;
     return config;
+}
+
+TransmissionSettings transmissionFromArguments(const Arguments& args) {
+    const auto stored = readStoredValues();
+    TransmissionSettings settings;
+    if (const auto it = stored.find("portname"); it != stored.end() && !it->second.empty())
+        settings.portName = it->second;
+    if (const auto it = stored.find("baud"); it != stored.end())
+        if (const auto v = integerValue(it->second); v && isAcceptedBaudRate(static_cast<int>(*v)))
+            settings.baud = static_cast<int>(*v);
+    if (const auto port = args.value("--port")) {
+        if (port->empty()) throw UsageError("Nazwa portu (--port) nie może być pusta.");
+        settings.portName = *port;
+    }
+    if (const auto baud = args.value("--baud")) {
+        const auto v = integerValue(*baud);
+        if (!v || *v <= 0 || *v > 1000000 || !isAcceptedBaudRate(static_cast<int>(*v)))
+            throw UsageError(
+                formatText("Niedozwolona prędkość transmisji \"%s\" (--baud), np. 19200, 9600, 4800 "
+                           "albo 2400.",
+                           {*baud}));
+        settings.baud = static_cast<int>(*v);
+    }
+    if (settings.portName == kModemPortName)
+        throw EZelnyError("W ustawieniach transmisji wybrano połączenie przez modem, którego zelny4-cli nie "
+                          "obsługuje. Podaj port szeregowy opcją --port.");
+    return settings;
+}
+
+std::vector<int> numberList(const std::string& list) {
+    std::set<int> numbers;
+    const auto bad = [&] {
+        return UsageError(formatText("Niepoprawna lista numerów \"%s\": oczekiwano np. 5,17,23-30.", {list}));
+    };
+    const auto number = [&](const std::string& text) {
+        const auto v = integerValue(trim(text));
+        if (!v || trim(text).find_first_not_of("0123456789") != std::string::npos || *v > 999999) throw bad();
+        return static_cast<int>(*v);
+    };
+    std::size_t start = 0;
+    while (true) {
+        const auto comma = list.find(',', start);
+        const std::string item = list.substr(start, comma - start);
+        const auto dash = item.find('-');
+        const int first = number(item.substr(0, dash));
+        const int last = dash == std::string::npos ? first : number(item.substr(dash + 1));
+        if (last < first) throw bad();
+        for (int n = first; n <= last; ++n)
+            numbers.insert(n);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return {numbers.begin(), numbers.end()};
+}
+
+void printDuplicateNames(const Table& list) {
+    for (int r = 0; r < list.recordCount(); ++r) {
+        const int place = static_cast<int>(list.integerAt(r, "NrTabeli"));
+        std::cerr << formatText("  %s, numer %s: \"%s\" (widziana jako \"%s\")",
+                                {sectionNames.at(place == 0 ? 0 : 1), list.textAt(r, "NrWTabeli"),
+                                 list.textAt(r, "Nazwa"), list.textAt(r, "NazwaInt")})
+                  << '\n';
+    }
 }
 
 ModelConfig modelFromArguments(const Arguments& args) {
@@ -132,6 +214,38 @@ NumberFormat numberFormatFromArguments(const Arguments& args) {
     return NumberFormat::withDecimal(separator);
 }
 
+NumberFormat moneyFormatOfLocale(char fallbackDecimal) {
+    // Read with the user's locale in force, then the global locale is put back.
+    const std::string previousMonetary = std::setlocale(LC_MONETARY, nullptr);
+    const std::string previousNumeric = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string previousCtype = std::setlocale(LC_CTYPE, nullptr);
+    NumberFormat nf = NumberFormat::withDecimal(fallbackDecimal);
+    if (std::setlocale(LC_MONETARY, "") && std::setlocale(LC_NUMERIC, "") && std::setlocale(LC_CTYPE, "")) {
+        const std::lconv* lc = std::localeconv();
+        const bool utf8 = std::string(nl_langinfo(CODESET)) == "UTF-8";
+        // Texts of a locale in another character set are kept only when ASCII.
+        const auto text = [utf8](const char* t) {
+            std::string s = t ? t : "";
+            for (const char c : s)
+                if (static_cast<unsigned char>(c) >= 0x80 && !utf8) return std::string();
+            return s;
+        };
+        if (const std::string point = text(lc->mon_decimal_point); point.size() == 1)
+            nf.decimalSeparator = point[0];
+        else if (const std::string numeric = text(lc->decimal_point); numeric.size() == 1)
+            nf.decimalSeparator = numeric[0];
+        nf.thousandsSeparator = text(lc->mon_thousands_sep);
+        nf.currencySymbol = text(lc->currency_symbol);
+        if (nf.currencySymbol.empty()) nf.currencySymbol = trim(text(lc->int_curr_symbol));
+        nf.symbolBefore = lc->p_cs_precedes == 1;
+        nf.spaceBeforeSymbol = lc->p_sep_by_space == 1;
+    }
+    std::setlocale(LC_MONETARY, previousMonetary.c_str());
+    std::setlocale(LC_NUMERIC, previousNumeric.c_str());
+    std::setlocale(LC_CTYPE, previousCtype.c_str());
+    return nf;
+}
+
 int sectionsFromList(const std::string& list) {
     static const char* const names[] = {"grupy", "kody", "kaucje"};
     int set = 0;
@@ -166,7 +280,7 @@ void warnAboutSkippedDeposits(int present, int offered) {
         printError("Uwaga: sekcja Kaucje została pominięta, bo wybrany model kasy nie ma tabeli kaucji.");
 }
 
-void printError(const std::string& message) {
+std::string terminalText(const std::string& message) {
     std::string text;
     for (std::size_t i = 0; i < message.size(); ++i) {
         if (message[i] == '\r') {
@@ -176,7 +290,18 @@ void printError(const std::string& message) {
             text += message[i];
         }
     }
-    std::cerr << text << '\n';
+    return text;
+}
+
+void printError(const std::string& message) {
+    std::cerr << terminalText(message) << '\n';
+}
+
+int tableIndexFromName(const std::string& name) {
+    static const char* const names[] = {"grupy", "kody", "kaucje"};
+    for (int i = 0; i < 3; ++i)
+        if (name == names[i]) return i;
+    throw UsageError(formatText("Nieznana tabela \"%s\". Dozwolone: grupy, kody, kaucje.", {name}));
 }
 
 } // namespace zelny::cli

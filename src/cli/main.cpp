@@ -20,6 +20,17 @@ const Command commands[] = {
     {"convert",
      "convert WEJŚCIE WYJŚCIE [--sections grupy,kody,kaucje] [--model M] [--no-deposits] [--decimal SEP]",
      runConvert},
+    {"engine", "engine [--port NAZWA] PARAMETRY", runEngine},
+    {"send",
+     "send grupy|kody|kaucje PLIK [--only 5,17,23-30] [--port NAZWA] [--baud N] [--model M] [--no-deposits] "
+     "[--decimal SEP]",
+     runSend},
+    {"delete-codes", "delete-codes 5,17,23-30 [--port NAZWA] [--baud N] [--model M] [--no-deposits]",
+     runDeleteCodes},
+    {"read",
+     "read grupy|kody|kaucje -o PLIK [--counters] [--port NAZWA] [--baud N] [--model M] [--no-deposits] "
+     "[--decimal SEP]",
+     runRead},
 };
 
 void printUsage(std::ostream& out) {
@@ -30,7 +41,11 @@ void printUsage(std::ostream& out) {
            "Zelny 4,\n"
            "a gdy jej nie ma, ER-A235P wersja A z kaucjami. --model włącza kaucje, --no-deposits je "
            "wyłącza.\n"
-           "SEP: \",\" albo \".\" (domyślnie separator dziesiętny z LC_NUMERIC).\n";
+           "SEP: \",\" albo \".\" (domyślnie separator dziesiętny z LC_NUMERIC).\n"
+           "Port i prędkość (--port, --baud): domyślnie ustawienia transmisji programu Zelny 4, a gdy ich "
+           "nie ma,\n"
+           "COM1 i 9600. --only (send kody) wysyła tylko kody o podanych numerach. Ctrl+C przerywa "
+           "transmisję.\n";
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+#include "cli/StopOnInterrupt.h"
+
+namespace zelny::cli {
+
+namespace {
+
+std::atomic<bool>* stopFlag = nullptr;
+
+static_assert(std::atomic<bool>::is_always_lock_free, "the stop request is set from a signal handler");
+
+extern "C" void requestStop(int) {
+    if (stopFlag) stopFlag->store(true);
+}
+
+} // namespace
+
+StopOnInterrupt::StopOnInterrupt(std::atomic<bool>& stopRequested) {
+    stopFlag = &stopRequested;
+    struct sigaction action {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &previous_);
+}
+
+StopOnInterrupt::~StopOnInterrupt() {
+    sigaction(SIGINT, &previous_, nullptr);
+    stopFlag = nullptr;
+}
+
+} // namespace zelny::cli

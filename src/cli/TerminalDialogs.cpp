@@ -1,0 +1,50 @@
+#include "cli/TerminalDialogs.h"
+
+#include "cli/Cli.h"
+#include "cli/StopOnInterrupt.h"
+#include "common/Cp1250.h"
+#include "common/Errors.h"
+
+#include <iostream>
+
+namespace zelny::cli {
+
+TerminalDialogs::TerminalDialogs(const TDM& dm, const TransmissionSettings& settings)
+    : dm_(dm), display_('W', std::cerr), runner_(settings, &display_, clock_) {}
+
+Dialogs::Answer TerminalDialogs::ask(const std::string& question, Severity) {
+    printError(question);
+    return Answer::No;
+}
+
+void TerminalDialogs::tell(const std::string& message, Severity severity) {
+    if (severity != Severity::Information) {
+        printError(message);
+        return;
+    }
+    std::cout << terminalText(message) << '\n' << std::flush;
+}
+
+void TerminalDialogs::runWithWait(const std::string&, const std::function<void()>& step) {
+    duplicatesShown_ = false;
+    try {
+        step();
+    } catch (const EZelnyError& e) {
+        printError(e.what());
+        if (duplicatesShown_) printDuplicateNames(dm_.MDPowtNazwy);
+        throw ESilentAbort();
+    }
+}
+
+void TerminalDialogs::runTransmission(const std::string& parameters) {
+    EngineRunResult result;
+    {
+        StopOnInterrupt stop(runner_.engine().StopRequested);
+        result = runner_.Run(parameters);
+    }
+    if (result.code == 0) return;
+    printError(fromCp1250(result.message));
+    throw ESilentAbort();
+}
+
+} // namespace zelny::cli

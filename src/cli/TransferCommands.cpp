@@ -1,0 +1,147 @@
+// zelny4-cli send, delete-codes and read: the editors' transmission steps
+// on a document's section, with the register on the configured port.
+#include "cli/Cli.h"
+#include "cli/DocumentSession.h"
+#include "cli/TerminalDialogs.h"
+#include "common/Errors.h"
+#include "exchange/RegisterOperations.h"
+
+#include <iostream>
+
+namespace zelny::cli {
+
+namespace {
+
+std::set<std::string> transferValueOptions(std::initializer_list<std::string> more) {
+    std::set<std::string> options = modelValueOptions;
+    options.insert(transmissionValueOptions.begin(), transmissionValueOptions.end());
+    options.insert(more);
+    return options;
+}
+
+// The document session with the person interface and the operations of
+// the three editors.
+struct TransferSession {
+    TransmissionSettings settings;
+    DocumentSession document;
+    TerminalDialogs dialogs;
+    ExchangeFileNames files = systemExchangeFileNames();
+    GroupOperations groups{document.dm, document.profile, dialogs, files};
+    CodeOperations codes{document.dm, document.profile, dialogs, files};
+    DepositOperations deposits{document.dm, document.profile, dialogs, files};
+
+    explicit TransferSession(const Arguments& args)
+        : settings(transmissionFromArguments(args)), document(args), dialogs(document.dm, settings) {}
+
+    void requireTable(int index) const {
+        if (index == 2 && !document.profile.DepositTable)
+            throw EZelnyError("Wybrany model kasy nie ma tabeli kaucji (zob. --model i --no-deposits).");
+    }
+};
+
+// The rows of MDKody with the given numbers, in ascending order.
+std::vector<Bookmark> codeSelection(Table& codes, const std::vector<int>& numbers) {
+    std::vector<Bookmark> selection;
+    for (const int n : numbers) {
+        int found = -1;
+        for (int row = 0; row < codes.recordCount() && found < 0; ++row)
+            if (codes.integerAt(row, "Numer") == n) found = row;
+        if (found < 0) throw EZelnyError(formatText("W sekcji Kody pliku nie ma kodu numer %d.", {n}));
+        selection.push_back(codes.bookmarkAt(found));
+    }
+    return selection;
+}
+
+} // namespace
+
+int runSend(const std::vector<std::string>& words) {
+    const Arguments args = parseArguments(words, transferValueOptions({"--only"}), modelFlagOptions);
+    if (args.positional.size() != 2) throw UsageError("Polecenie send wymaga nazwy tabeli i pliku.");
+    const int index = tableIndexFromName(args.positional[0]);
+    const std::string& file = args.positional[1];
+    const auto only = args.value("--only");
+    if (only && index != 1) throw UsageError("Opcja --only dotyczy tylko tabeli kody.");
+    const std::vector<int> numbers = only ? numberList(*only) : std::vector<int>{};
+
+    TransferSession s(args);
+    s.requireTable(index);
+    const int bit = 1 << index;
+    if (!(s.document.doc.presentSections(file) & bit))
+        throw EZelnyError(formatText("Plik \"%s\" nie zawiera sekcji %s.", {file, sectionNames[index]}));
+    s.document.doc.LoadDocument(file, bit, true);
+    Table& table = *s.document.dm.TableByIndex(index);
+
+    int sent = table.recordCount();
+    if (index == 0) {
+        s.groups.SendGroups();
+    } else if (index == 2) {
+        s.deposits.SendDeposits();
+    } else if (only) {
+        const auto selection = codeSelection(table, numbers);
+        s.codes.SendSelectedCodes(selection);
+        sent = static_cast<int>(selection.size());
+    } else {
+        s.codes.SendCodes();
+    }
+    std::cout << "Wysłano do kasy. " << recordCountLine(index, sent) << '\n';
+    return ExitOk;
+}
+
+int runDeleteCodes(const std::vector<std::string>& words) {
+    const Arguments args = parseArguments(words, transferValueOptions({}), modelFlagOptions);
+    if (args.positional.size() != 1)
+        throw UsageError("Polecenie delete-codes wymaga listy numerów kodów, np. 5,17,23-30.");
+    const std::vector<int> numbers = numberList(args.positional[0]);
+
+    TransferSession s(args);
+    Table& codes = s.document.dm.MDKody;
+    for (const int n : numbers) {
+        codes.append();
+        codes.setInteger("Numer", n);
+        codes.post();
+    }
+    std::vector<Bookmark> selection;
+    for (int row = 0; row < codes.recordCount(); ++row)
+        selection.push_back(codes.bookmarkAt(row));
+    s.codes.DeleteSelectedCodes(selection);
+    std::cout << "Skasowano w kasie. " << recordCountLine(1, static_cast<int>(selection.size())) << '\n';
+    return ExitOk;
+}
+
+int runRead(const std::vector<std::string>& rawWords) {
+    // "-o FILE" is the short form of "--output FILE".
+    std::vector<std::string> words = rawWords;
+    for (std::string& w : words)
+        if (w == "-o") w = "--output";
+    const Arguments args = parseArguments(words, transferValueOptions({"--output"}), [] {
+        auto flags = modelFlagOptions;
+        flags.insert("--counters");
+        return flags;
+    }());
+    if (args.positional.size() != 1) throw UsageError("Polecenie read wymaga nazwy tabeli.");
+    const int index = tableIndexFromName(args.positional[0]);
+    const auto output = args.value("--output");
+    if (!output || output->empty()) throw UsageError("Polecenie read wymaga pliku wyjściowego (-o PLIK).");
+
+    TransferSession s(args);
+    s.requireTable(index);
+    const ReadChoice choice{args.has("--counters"), true};
+    std::string totals;
+    const NumberFormat money = moneyFormatOfLocale(s.document.doc.numberFormat().decimalSeparator);
+    if (index == 0) {
+        s.groups.ReadGroups(choice);
+        totals = s.groups.TotalsMessage(money);
+    } else if (index == 1) {
+        s.codes.ReadCodes(choice);
+        totals = s.codes.TotalsMessage(money);
+    } else {
+        s.deposits.ReadDeposits(choice);
+        totals = s.deposits.TotalsMessage(money);
+    }
+    s.document.doc.SaveDocument(*output, 1 << index);
+    std::cout << recordCountLine(index, s.document.dm.TableByIndex(index)->recordCount()) << '\n';
+    if (choice.withCounters) std::cout << terminalText(totals) << '\n';
+    return ExitOk;
+}
+
+} // namespace zelny::cli
