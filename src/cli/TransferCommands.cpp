@@ -98,6 +98,7 @@ int runDeleteCodes(const std::vector<std::string>& words) {
     for (const int n : numbers) {
         codes.append();
         codes.setInteger("Numer", n);
+        codes.setInteger("Grupa", 1); // required by the table, not carried by a deletion record
         codes.post();
     }
     std::vector<Bookmark> selection;
