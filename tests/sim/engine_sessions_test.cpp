@@ -124,6 +124,8 @@ TEST_F(EngineSessionsTest, NumberedRecordsTakeTheirNumbersFromThePacket) {
     EXPECT_EQ(runSend("/T19 /AD /XD"), kAckText);
     ASSERT_TRUE(runRead("/T19 /AAD /XU"));
     EXPECT_EQ(readFile(), "   3,     0.50,\n   4,     0.75,\n   9,     1.00,\n");
+    EXPECT_EQ(memory.records(0x19).at(9).size(),
+              static_cast<std::size_t>(TableLayout::find(0x19)->recordSize()));
 }
 
 TEST_F(EngineSessionsTest, NumbersAboveTheLimitAreRefused) {
