@@ -178,6 +178,8 @@ bool RegisterSession::takeData(std::string_view payload) {
                 it->second.replace(static_cast<std::size_t>(group->offset),
                                    static_cast<std::size_t>(group->size), parts[static_cast<std::size_t>(i)]);
             }
+        if (memory_.model().uniqueNames && nameInUse(table, n, it->second))
+            return refuse(status::kNameInUse, "nazwa rekordu " + std::to_string(n) + " jest już w kasie");
         log_(std::string(created ? "nowy rekord " : "zmieniony rekord ") + std::to_string(n));
     }
     if (packet->endOfBlock) {
@@ -185,6 +187,29 @@ bool RegisterSession::takeData(std::string_view payload) {
         blockSeen_ = true;
     }
     return true;
+}
+
+// Names compare without their trailing blanks; a blank name clashes with none.
+bool RegisterSession::nameInUse(int table, int number, std::string_view record) const {
+    auto nameOf = [](const TableLayout& layout, std::string_view bytes) {
+        const GroupLayout* name = layout.group('E');
+        std::string_view text =
+            name ? bytes.substr(static_cast<std::size_t>(name->offset), static_cast<std::size_t>(name->size))
+                 : std::string_view();
+        while (!text.empty() && text.back() == ' ')
+            text.remove_suffix(1);
+        return text;
+    };
+    const std::string_view name = nameOf(*TableLayout::find(table), record);
+    if (name.empty()) return false;
+    for (int other : {0x01, 0x11}) {
+        const auto work = work_.find(other);
+        const RecordMap& records = work != work_.end() ? work->second : memory_.records(other);
+        const TableLayout& layout = *TableLayout::find(other);
+        for (const auto& [n, bytes] : records)
+            if (!(other == table && n == number) && nameOf(layout, bytes) == name) return true;
+    }
+    return false;
 }
 
 bool RegisterSession::startRead(std::string_view arguments) {
