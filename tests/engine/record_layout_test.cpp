@@ -7,10 +7,10 @@ using namespace zelny;
 
 namespace {
 
-FieldItem item(const char* spec) {
+FieldItem item(const char* layout) {
     // a second group keeps the record size above 0 for E items
-    const auto list = MatchFieldList(std::string("A(") + spec + ")B(1U02)", "");
-    EXPECT_TRUE(list) << spec;
+    const auto list = MatchFieldList(std::string("A(") + layout + ")B(1U02)", "");
+    EXPECT_TRUE(list) << layout;
     return list ? list->items.at(0) : FieldItem{};
 }
 
@@ -25,7 +25,7 @@ std::string hex(const std::string& bytes) {
 
 TEST(RecordLayout, ItemsEncodeAndDecodeBothWays) {
     struct Case {
-        const char* spec;
+        const char* layout;
         const char* text;   // as written on a line
         const char* bytes;  // hexadecimal
         const char* reread; // what reading writes back
@@ -49,17 +49,17 @@ TEST(RecordLayout, ItemsEncodeAndDecodeBothWays) {
         {"1V07", " 1.2345", "012345", " 1.2345"},
     };
     for (const Case& c : cases) {
-        const FieldItem it = item(c.spec);
+        const FieldItem it = item(c.layout);
         const auto bytes = EncodeItem(it, c.text);
-        ASSERT_TRUE(bytes) << c.spec << " '" << c.text << "'";
-        EXPECT_EQ(hex(*bytes), c.bytes) << c.spec << " '" << c.text << "'";
-        EXPECT_EQ(DecodeItem(it, *bytes), std::optional<std::string>(c.reread)) << c.spec;
+        ASSERT_TRUE(bytes) << c.layout << " '" << c.text << "'";
+        EXPECT_EQ(hex(*bytes), c.bytes) << c.layout << " '" << c.text << "'";
+        EXPECT_EQ(DecodeItem(it, *bytes), std::optional<std::string>(c.reread)) << c.layout;
     }
 }
 
 TEST(RecordLayout, SignedCountersBothWays) {
     struct Case {
-        const char* spec;
+        const char* layout;
         const char* text;
         const char* bytes;
         const char* reread;
@@ -80,19 +80,19 @@ TEST(RecordLayout, SignedCountersBothWays) {
         {"1E03", "xyz", "", "   "},
     };
     for (const Case& c : cases) {
-        const FieldItem it = item(c.spec);
+        const FieldItem it = item(c.layout);
         const std::string text = c.text;
         const auto bytes = EncodeItem(it, text);
-        ASSERT_TRUE(bytes) << c.spec << " '" << text << "'";
-        EXPECT_EQ(hex(*bytes), c.bytes) << c.spec << " '" << text << "'";
+        ASSERT_TRUE(bytes) << c.layout << " '" << text << "'";
+        EXPECT_EQ(hex(*bytes), c.bytes) << c.layout << " '" << text << "'";
         EXPECT_EQ(DecodeItem(it, *bytes), std::optional<std::string>(c.reread))
-            << c.spec << " '" << text << "'";
+            << c.layout << " '" << text << "'";
     }
 }
 
 TEST(RecordLayout, RefusedTexts) {
     struct Case {
-        const char* spec;
+        const char* layout;
         const char* text;
     };
     const Case cases[] = {
@@ -120,7 +120,7 @@ TEST(RecordLayout, RefusedTexts) {
         {"1U04", "123"}, // too short for the item
     };
     for (const Case& c : cases)
-        EXPECT_FALSE(EncodeItem(item(c.spec), c.text)) << c.spec << " '" << c.text << "'";
+        EXPECT_FALSE(EncodeItem(item(c.layout), c.text)) << c.layout << " '" << c.text << "'";
 }
 
 TEST(RecordLayout, UndecodableBytes) {

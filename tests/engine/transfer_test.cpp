@@ -345,3 +345,30 @@ TEST_F(ReadSessionTest, SetupFailures) {
         EXPECT_EQ(errors.Code(), c.code) << c.text;
     }
 }
+
+TEST_F(ReadSessionTest, NumberedRecordsAndQuietMode) {
+    output.SetQuiet(true);
+    const std::string out = path("n.txt");
+    ASSERT_TRUE(session.Setup(1, switches("/F" + quoted(out) + " /T01 /ADE /XU")));
+    EXPECT_EQ(session.Command(), "/20-00/01///3000/");
+    bool last;
+    session.NextPacket(last);
+    ASSERT_TRUE(session.TakeBlock(block(header("01", "0101", "0000000410"))));
+    ASSERT_TRUE(session.TakeBlock(block("00FF0201"
+                                        "00000100"
+                                        "41202020202020202020202020202020"
+                                        "00000200"
+                                        "42202020202020202020202020202020")));
+    session.Destroy();
+    EXPECT_EQ(readFile(out), "00255,     1.00,A               ,\n00256,     2.00,B               ,\n");
+    EXPECT_TRUE(display.lines.empty());
+}
+
+TEST_F(SendSessionTest, QuietModeShowsNoProgress) {
+    output.SetQuiet(true);
+    ASSERT_TRUE(
+        session.Setup(1, switches("/F" + quoted(writeFile("g.txt", groupLine(1))) + " /T01 /AABDE /XD")));
+    EXPECT_EQ(runSend(session).packets.size(), 4u);
+    session.Destroy();
+    EXPECT_TRUE(display.lines.empty());
+}

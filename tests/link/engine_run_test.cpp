@@ -217,3 +217,33 @@ TEST_F(EngineRunTest, NoClosingSessionWithStar) {
     ASSERT_EQ(reg.packets.size(), 1u);
     EXPECT_EQ(reg.packets[0].rfind("/20-00/01/", 0), 0u);
 }
+
+TEST_F(EngineRunTest, ReadRunWritesTheRegistersRecordsAndClosesWithStatusZero) {
+    std::string header = "/HDR1/"
+                         "01"
+                         "00"
+                         "0005"
+                         "00"
+                         "0000"
+                         "0101"
+                         "01030004100000000A0A";
+    header += std::string(56 - header.size(), '0');
+    const std::string record = "01"
+                               "010000"
+                               "00000150"
+                               "5069776F202020202020202020202020"
+                               "00000123456D"
+                               "0001500D"
+                               "000000100000"
+                               "00020000";
+    reg.blocks = {header, "00000101" + record};
+    const auto result = run("/LW /3 /P1 /B9600 /F\"" + file.string() + "\" /T01 /AABDEIJ /XU");
+    EXPECT_EQ(result.code, 0) << fromCp1250(result.message);
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text,
+              " 1,01, 0,00,     1.50,Piwo            ,     -1234.56,   -1.500,       100.00,    2.000,\n");
+    ASSERT_EQ(reg.packets.size(), 2u);
+    EXPECT_EQ(reg.packets[0], "/20-00/01///B180/");
+    EXPECT_EQ(reg.packets[1], "/99-00/");
+}
