@@ -1,0 +1,43 @@
+#pragma once
+// The what-to-load dialog: which sections of a document to load, and
+// whether the editor tables are emptied first. Its ticks are kept between
+// uses within a run.
+#include <QDialog>
+#include <optional>
+
+class QCheckBox;
+class QListWidget;
+class QPushButton;
+
+namespace zelny {
+
+struct LoadChoice {
+    unsigned sections = 0; // bit 0 groups, bit 1 codes, bit 2 deposits
+    bool deleteFirst = true;
+};
+
+class TFormWhatLoad : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormWhatLoad(QWidget* parent = nullptr);
+
+    // Offers the sections present in the file (a ScanSections result).
+    void prepare(unsigned available);
+    LoadChoice choice() const;
+    // prepare, show modally; nothing when cancelled.
+    std::optional<LoadChoice> choose(unsigned available);
+
+    QListWidget* CLBSekcje;
+    QCheckBox* CBUsun;
+    QPushButton* BBWczytaj;
+
+private:
+    void updateButton();
+};
+
+// The ticked sections of a three-item section check list.
+unsigned tickedSections(const QListWidget& list);
+// A check list with the items "Grupy", "Kody", "Kaucje", all ticked.
+QListWidget* newSectionList(QWidget* parent);
+
+} // namespace zelny
