@@ -10,7 +10,7 @@
 namespace zelny {
 
 TFormWait::TFormWait(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), timer_(this) {
     setObjectName("FormWait");
     setWindowTitle("Proszę czekać ...");
     setModal(true);
@@ -27,6 +27,7 @@ TFormWait::TFormWait(QWidget* parent)
     layout->addWidget(message_, 1);
     layout->addWidget(progress_);
     setFixedSize(340, 120);
+    timer_.setObjectName("Timer");
     timer_.setSingleShot(true);
     timer_.setInterval(200);
     connect(&timer_, &QTimer::timeout, this, &TFormWait::timerFired);

@@ -26,9 +26,12 @@ public:
 
     bool isRunning() const { return running_; }
 
+public slots:
+    // Escape does not close the window either.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void timerFired();
