@@ -14,6 +14,7 @@
 #include "app/TFormWait.h"
 #include "app/TFormWyslanie.h"
 #include "docfile/TFormWhatLoad.h"
+#include "exchange/ExchangeFiles.h"
 #include "docfile/TFormWhatSave.h"
 #include "gui/QtDialogs.h"
 #include "gui/SystemLocale.h"
@@ -29,7 +30,7 @@ Program::Program(ProgramOptions options) : settings_(std::move(options.settings)
     programDir_ = options.programDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.programDir;
     if (!programDir_.endsWith('/')) programDir_ += '/';
     const QString executable = QCoreApplication::applicationFilePath();
-    tempPrefix_ = PrepareExchangeFiles();
+    exchangeFiles_ = systemExchangeFileNames();
     RegisterDocumentType(options.dataHome.isEmpty() ? userDataHome() : options.dataHome, executable);
     settings_.load();
     profile_ = std::make_unique<ModelProfile>();
@@ -65,7 +66,7 @@ Program::Program(ProgramOptions options) : settings_(std::move(options.settings)
 Program::~Program() { destroyWindows(); }
 
 void Program::show(const QString& document) {
-    if (tempPrefix_.empty())
+    if (exchangeFiles_.tempPrefix.empty())
         dialogs_->tell("Nie mogę uzyskać nazwy katalogu tymczasowego (TEMP) lub jest ona zbyt długa", Severity::Error);
     if (!document.isEmpty()) flow_->setStartupDocument(QDir::current().absoluteFilePath(document).toStdString());
     formMain_->showPlaced();

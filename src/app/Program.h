@@ -3,6 +3,7 @@
 // window, the data module and every window created once, and the settings
 // written after the last window is gone.
 #include "app/SettingsStore.h"
+#include "exchange/ExchangeFiles.h"
 
 #include <QString>
 #include <functional>
@@ -11,7 +12,7 @@
 namespace zelny {
 
 class Configuration;
-class DocumentStore;
+class DocumentFiles;
 class MainFlow;
 class ModelProfile;
 class QtDialogs;
@@ -52,7 +53,8 @@ public:
 
     SettingsStore& settings() { return settings_; }
     const QString& programDir() const { return programDir_; }
-    const std::string& tempPrefix() const { return tempPrefix_; }
+    // The exchange files of this process (bare names without a usable TEMP).
+    const ExchangeFileNames& exchangeFiles() const { return exchangeFiles_; }
     ModelProfile& profile() { return *profile_; }
     TDM& dm() { return *dm_; }
     Configuration& configuration() { return *configuration_; }
@@ -73,11 +75,11 @@ private:
 
     SettingsStore settings_;
     QString programDir_;
-    std::string tempPrefix_;
+    ExchangeFileNames exchangeFiles_;
     std::unique_ptr<ModelProfile> profile_;
     std::unique_ptr<TDM> dm_;
     std::unique_ptr<Configuration> configuration_;
-    std::unique_ptr<DocumentStore> documents_;
+    std::unique_ptr<DocumentFiles> documents_;
     std::unique_ptr<TFormWait> formWait_;
     std::unique_ptr<QtDialogs> dialogs_;
     std::unique_ptr<TFormUstawienia> formUstawienia_;
