@@ -42,8 +42,8 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
                               "- odczyt grup, kodów PLU i kaucji z kasy,\n"
                               "- sporządzanie raportów sprzedaży.\n\n"
                               "Obsługiwane kasy: SHARP ER-A235P (wersje A i B), ER-A237P, ER-A275P, ER-A277P.");
-    description->setFixedHeight(150);
-    description->setMinimumWidth(380);
+    description->setFixedHeight(description->fontMetrics().lineSpacing() * 11);
+    description->setMinimumWidth(420);
 
     auto* maker = new QLabel("© KWOR S.C.", this);
     maker->setObjectName("Maker");

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace zelny {
@@ -21,7 +22,8 @@ TFormOdczyt::TFormOdczyt(TFormUstawienia& settings, QWidget* parent) : QDialog(p
     CBZLicznikami->setChecked(true);
 
     auto* buttons = new QDialogButtonBox(this);
-    BBUstawienia = buttons->addButton("&Ustawienia", QDialogButtonBox::ActionRole);
+    // The settings button stands apart on the left of the accepting ones.
+    BBUstawienia = new QPushButton("&Ustawienia", this);
     BBUstawienia->setObjectName("BBUstawienia");
     BBUstawienia->setIcon(programIcon(IconKind::Settings));
     BBUstawienia->setAutoDefault(false);
@@ -38,7 +40,11 @@ TFormOdczyt::TFormOdczyt(TFormUstawienia& settings, QWidget* parent) : QDialog(p
     layout->addWidget(CBUsunPrzedTransmisja);
     layout->addWidget(CBZLicznikami);
     layout->addSpacing(8);
-    layout->addWidget(buttons);
+    auto* row = new QHBoxLayout;
+    row->addWidget(BBUstawienia);
+    row->addStretch();
+    row->addWidget(buttons);
+    layout->addLayout(row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

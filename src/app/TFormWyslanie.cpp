@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace zelny {
@@ -18,7 +19,8 @@ TFormWyslanie::TFormWyslanie(TFormUstawienia& settings, QWidget* parent) : QDial
     text->setMinimumWidth(300);
 
     auto* buttons = new QDialogButtonBox(this);
-    BBUstawienia = buttons->addButton("&Ustawienia", QDialogButtonBox::ActionRole);
+    // The settings button stands apart on the left of the accepting ones.
+    BBUstawienia = new QPushButton("&Ustawienia", this);
     BBUstawienia->setObjectName("BBUstawienia");
     BBUstawienia->setIcon(programIcon(IconKind::Settings));
     BBUstawienia->setAutoDefault(false);
@@ -34,7 +36,11 @@ TFormWyslanie::TFormWyslanie(TFormUstawienia& settings, QWidget* parent) : QDial
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text);
     layout->addSpacing(8);
-    layout->addWidget(buttons);
+    auto* row = new QHBoxLayout;
+    row->addWidget(BBUstawienia);
+    row->addStretch();
+    row->addWidget(buttons);
+    layout->addLayout(row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -11,6 +11,7 @@
 #include "app/TFormWait.h"
 #include "app/TFormWyslanie.h"
 #include "app/TFormAbout.h"
+#include "docfile/Document.h"
 #include "docfile/TFormWhatLoad.h"
 #include "docfile/TFormWhatSave.h"
 
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -60,6 +62,17 @@ int main(int argc, char** argv) {
         stored.setValue("1.0/Kaucje", 1);
     }
     const QString bin = qEnvironmentVariable("ZELNY_BIN", QCoreApplication::applicationDirPath() + "/../bin");
+
+    // A message box (a missing template, say) would wait for a click: note
+    // its text and close it.
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            std::printf("komunikat: %s\n", qPrintable(box->text()));
+            box->done(0);
+        }
+    });
+    boxes.start(100);
 
     QElapsedTimer started;
     started.start();
