@@ -1,6 +1,9 @@
 #include "gui/SystemLocale.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 namespace zelny {
 
@@ -16,6 +19,15 @@ NumberFormat systemNumberFormat() {
     nf.symbolBefore = !nf.currencySymbol.empty() && sample.startsWith(locale.currencySymbol());
     nf.spaceBeforeSymbol = sample.contains(' ') || sample.contains(QChar(0x00A0));
     return nf;
+}
+
+void installPolishQtTexts() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::Polish, QLocale::Poland), "qtbase", "_",
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 } // namespace zelny

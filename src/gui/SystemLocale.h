@@ -6,4 +6,8 @@ namespace zelny {
 
 NumberFormat systemNumberFormat();
 
+// Qt's own texts (file dialogs, standard buttons) in Polish, when the Qt
+// translations are installed; the program's texts are Polish anyway.
+void installPolishQtTexts();
+
 } // namespace zelny

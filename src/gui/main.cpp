@@ -3,12 +3,11 @@
 #include "app/TFormMain.h"
 #include "common/Errors.h"
 #include "gui/QtDialogs.h"
+#include "gui/SystemLocale.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLibraryInfo>
 #include <QMessageBox>
-#include <QTranslator>
 #include <cstdio>
 
 namespace {
@@ -39,11 +38,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName("KWOR S.C.");
     QApplication::setApplicationVersion("4.01");
 
-    // Qt's own texts (file dialogs, standard buttons) in Polish when the
-    // translations are installed.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale("pl_PL"), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    zelny::installPolishQtTexts();
 
     const QStringList arguments = QApplication::arguments();
     const QString document = arguments.size() > 1 ? arguments.at(1) : QString();

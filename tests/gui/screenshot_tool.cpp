@@ -3,6 +3,9 @@
 // main window and of each dialog into OUTDIR. Run it under a real display
 // server (xvfb-run) to see what a user sees; tests/gui/screenshots.sh does.
 #include "app/Program.h"
+#include "app/QtPrompts.h"
+#include "gui/QtDialogs.h"
+#include "gui/SystemLocale.h"
 #include "app/MainFlow.h"
 #include "app/TFormKonfig.h"
 #include "app/TFormMain.h"
@@ -47,6 +50,7 @@ bool save(QWidget& w, const QString& dir, const char* name) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    zelny::installPolishQtTexts();
     if (argc < 2) {
         std::fprintf(stderr, "użycie: zelny4-screenshots FOLDER\n");
         return 2;
@@ -106,6 +110,34 @@ int main(int argc, char** argv) {
     program.formWait().findChild<QLabel*>("Message")->setText("Wczytuję dane...");
     ok &= save(program.formWait(), out, "czekaj");
     program.formWait().hide();
+
+    // Modal windows the program opens itself: pictured once they are up,
+    // then cancelled.
+    const auto modal = [&](const char* name, const std::function<void()>& open) {
+        QTimer grab;
+        grab.setSingleShot(true);
+        QObject::connect(&grab, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w) return;
+            const QString path = out + "/" + name + ".png";
+            const bool saved = w->grab().save(path);
+            std::printf("%s %s (%s)\n", saved ? "zapisano" : "BŁĄD", qPrintable(path), qPrintable(w->windowTitle()));
+            ok &= saved;
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                box->done(0);
+            else if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+        });
+        boxes.stop();
+        grab.start(400);
+        open();
+        boxes.start(100);
+    };
+    modal("otworz", [&] { program.prompts().openFileName(""); });
+    modal("zapisz", [&] { program.prompts().saveFileName(""); });
+    modal("pytanie", [&] {
+        program.dialogs().ask("Czy przed wyjściem z programu chcesz zapisać dane ?", zelny::Severity::Confirmation);
+    });
 
     // The first-run state of the configuration dialog.
     program.settings().firstRun = true;
