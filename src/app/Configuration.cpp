@@ -15,7 +15,8 @@ void Configuration::Accept(int kind, bool deposits, int version) {
 }
 
 void Configuration::ApplyConfiguration() {
-    for (const auto& follower : followers_) follower(profile_);
+    for (const auto& follower : followers_)
+        follower(profile_);
     dm_.MDKody.clear();
     dm_.MDGrupy.clear();
     dm_.MDKaucje.clear();

@@ -18,7 +18,8 @@ const char* MimeType = "application/x-zelny4-ztx";
 // Quotes a path for the Exec key of a desktop entry.
 QString desktopExecQuoted(const QString& path) {
     QString quoted = path;
-    for (const char* c : {"\\", "\"", "`", "$"}) quoted.replace(c, QString("\\") + c);
+    for (const char* c : {"\\", "\"", "`", "$"})
+        quoted.replace(c, QString("\\") + c);
     quoted.replace("\\", "\\\\"); // the desktop file's own string escaping doubles them again
     return "\"" + quoted + "\"";
 }
@@ -30,7 +31,8 @@ int writeIfDifferent(const QString& path, const QByteArray& content) {
     existing.close();
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return -1;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) return -1;
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        return -1;
     return 1;
 }
 
@@ -46,16 +48,17 @@ QString userDataHome() {
 }
 
 bool RegisterDocumentType(const QString& dataHome, const QString& executablePath) {
-    const QByteArray mime = QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                    "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                                    "  <mime-type type=\"%1\">\n"
-                                    "    <comment>Plik Zelny 4</comment>\n"
-                                    "    <icon name=\"zelny4\"/>\n"
-                                    "    <glob pattern=\"*.ztx\"/>\n"
-                                    "  </mime-type>\n"
-                                    "</mime-info>\n")
-                                .arg(MimeType)
-                                .toUtf8();
+    const QByteArray mime =
+        QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                "  <mime-type type=\"%1\">\n"
+                "    <comment>Plik Zelny 4</comment>\n"
+                "    <icon name=\"zelny4\"/>\n"
+                "    <glob pattern=\"*.ztx\"/>\n"
+                "  </mime-type>\n"
+                "</mime-info>\n")
+            .arg(MimeType)
+            .toUtf8();
     const QByteArray desktop = QString("[Desktop Entry]\n"
                                        "Type=Application\n"
                                        "Name=Zelny 4\n"
@@ -70,7 +73,8 @@ bool RegisterDocumentType(const QString& dataHome, const QString& executablePath
 
     const int mimeWritten = writeIfDifferent(dataHome + "/mime/packages/zelny4-ztx.xml", mime);
     const int desktopWritten = writeIfDifferent(dataHome + "/applications/zelny4.desktop", desktop);
-    const int iconWritten = writeIfDifferent(dataHome + "/icons/hicolor/64x64/apps/zelny4.png", programIconPng(64));
+    const int iconWritten =
+        writeIfDifferent(dataHome + "/icons/hicolor/64x64/apps/zelny4.png", programIconPng(64));
 
     // The desktop reads its caches, not these files: refresh them when
     // something changed, without waiting.

@@ -13,7 +13,9 @@ MainFlow::MainFlow(Dialogs& dialogs, MainPrompts& prompts, DocumentStore& docume
     : dialogs_(dialogs), prompts_(&prompts), documents_(documents), dm_(dm), configuration_(configuration),
       programDir_(std::move(programDir)) {}
 
-std::string MainFlow::templatePath() const { return programDir_ + configuration_.profile().TemplateFile; }
+std::string MainFlow::templatePath() const {
+    return programDir_ + configuration_.profile().TemplateFile;
+}
 
 void MainFlow::FirstShow() {
     if (shownOnce_) return;
@@ -57,7 +59,8 @@ void MainFlow::Wczytaj() {
 void MainFlow::OpenDocument(const std::string& fileName) {
     documentName_ = fileName;
     unsigned available = 0;
-    dialogs_.runWithWait("Sprawdzam zawartość pliku...", [&] { available = documents_.scanSections(fileName); });
+    dialogs_.runWithWait("Sprawdzam zawartość pliku...",
+                         [&] { available = documents_.scanSections(fileName); });
     if (available == 0) {
         dialogs_.tell("W tym pliku nie ma danych, które mógłbym wczytać.", Severity::Information);
         return;
@@ -94,13 +97,18 @@ void MainFlow::Konfiguracja() {
     LoadTemplate(templatePath());
 }
 
-void MainFlow::Ustawienia() { prompts_->transmissionSettings(); }
+void MainFlow::Ustawienia() {
+    prompts_->transmissionSettings();
+}
 
-void MainFlow::About() { prompts_->about(); }
+void MainFlow::About() {
+    prompts_->about();
+}
 
 bool MainFlow::CloseQuery() {
     if (!dm_.Modified) return true;
-    const auto answer = dialogs_.ask("Czy przed wyjściem z programu chcesz zapisać dane ?", Severity::Confirmation);
+    const auto answer =
+        dialogs_.ask("Czy przed wyjściem z programu chcesz zapisać dane ?", Severity::Confirmation);
     if (answer == Dialogs::Answer::Cancel) return false;
     if (answer == Dialogs::Answer::No) return true;
     const unsigned sections = prompts_->whatToSave(configuration_.profile().DepositTable);

@@ -14,8 +14,8 @@
 #include "app/TFormWait.h"
 #include "app/TFormWyslanie.h"
 #include "docfile/TFormWhatLoad.h"
-#include "exchange/ExchangeFiles.h"
 #include "docfile/TFormWhatSave.h"
+#include "exchange/ExchangeFiles.h"
 #include "gui/QtDialogs.h"
 #include "gui/SystemLocale.h"
 
@@ -42,7 +42,8 @@ Program::Program(ProgramOptions options) : settings_(std::move(options.settings)
     documents_ = std::make_unique<DocumentFiles>(*dm_, systemNumberFormat());
 
     formWait_ = std::make_unique<TFormWait>();
-    dialogs_ = options.makeDialogs ? options.makeDialogs(*formWait_) : std::make_unique<QtDialogs>(*formWait_);
+    dialogs_ =
+        options.makeDialogs ? options.makeDialogs(*formWait_) : std::make_unique<QtDialogs>(*formWait_);
     // The modem connection is not offered by this window set, so no modem
     // port is ever occupied.
     formUstawienia_ = std::make_unique<TFormUstawienia>(
@@ -52,8 +53,8 @@ Program::Program(ProgramOptions options) : settings_(std::move(options.settings)
     formWhatLoad_ = std::make_unique<TFormWhatLoad>();
     formWyslanie_ = std::make_unique<TFormWyslanie>(*formUstawienia_);
     formKonfig_ = std::make_unique<TFormKonfig>(*configuration_);
-    prompts_ =
-        std::make_unique<QtPrompts>(*dialogs_, *formWhatLoad_, *formWhatSave_, *formKonfig_, *formUstawienia_);
+    prompts_ = std::make_unique<QtPrompts>(*dialogs_, *formWhatLoad_, *formWhatSave_, *formKonfig_,
+                                           *formUstawienia_);
     flow_ = std::make_unique<MainFlow>(*dialogs_, *prompts_, *documents_, *dm_, *configuration_,
                                        programDir_.toStdString());
     formMain_ = std::make_unique<TFormMain>(*flow_, *dialogs_, settings_.placementFile());
@@ -63,12 +64,16 @@ Program::Program(ProgramOptions options) : settings_(std::move(options.settings)
     prompts_->setParentWindow(formMain_.get());
 }
 
-Program::~Program() { destroyWindows(); }
+Program::~Program() {
+    destroyWindows();
+}
 
 void Program::show(const QString& document) {
     if (exchangeFiles_.tempPrefix.empty())
-        dialogs_->tell("Nie mogę uzyskać nazwy katalogu tymczasowego (TEMP) lub jest ona zbyt długa", Severity::Error);
-    if (!document.isEmpty()) flow_->setStartupDocument(QDir::current().absoluteFilePath(document).toStdString());
+        dialogs_->tell("Nie mogę uzyskać nazwy katalogu tymczasowego (TEMP) lub jest ona zbyt długa",
+                       Severity::Error);
+    if (!document.isEmpty())
+        flow_->setStartupDocument(QDir::current().absoluteFilePath(document).toStdString());
     formMain_->showPlaced();
 }
 

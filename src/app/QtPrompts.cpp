@@ -71,13 +71,21 @@ std::optional<std::string> QtPrompts::saveFileName(const std::string& start) {
     }
 }
 
-std::optional<LoadChoice> QtPrompts::whatToLoad(unsigned available) { return whatLoad_.choose(available); }
+std::optional<LoadChoice> QtPrompts::whatToLoad(unsigned available) {
+    return whatLoad_.choose(available);
+}
 
-unsigned QtPrompts::whatToSave(bool depositTable) { return whatSave_.choose(depositTable); }
+unsigned QtPrompts::whatToSave(bool depositTable) {
+    return whatSave_.choose(depositTable);
+}
 
-bool QtPrompts::configure() { return konfig_.exec() == QDialog::Accepted; }
+bool QtPrompts::configure() {
+    return konfig_.exec() == QDialog::Accepted;
+}
 
-void QtPrompts::transmissionSettings() { ustawienia_.exec(); }
+void QtPrompts::transmissionSettings() {
+    ustawienia_.exec();
+}
 
 void QtPrompts::about() {
     TFormAbout about(parent_);

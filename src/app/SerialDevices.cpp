@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 // The kernel creates /dev/ttyS0 to ttyS31 whether or not a UART sits behind
 // them; only those reporting a known port type are real.

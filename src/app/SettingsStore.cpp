@@ -14,12 +14,15 @@ namespace {
 
 constexpr const char* Group = "1.0";
 
-std::string text(const QString& s) { return s.toStdString(); }
+std::string text(const QString& s) {
+    return s.toStdString();
+}
 
 [[noreturn]] void wrongType(const QString& location, const char* name, const char* expected) {
-    throw EZelnyError(formatText("Wartość \"%s\" w ustawieniach programu ma niepoprawny typ (oczekiwano: %s).\r"
-                                 "Ustawienia: %s",
-                                 {name, expected, text(location)}));
+    throw EZelnyError(
+        formatText("Wartość \"%s\" w ustawieniach programu ma niepoprawny typ (oczekiwano: %s).\r"
+                   "Ustawienia: %s",
+                   {name, expected, text(location)}));
 }
 
 // A stored integer, or nothing when the value is missing.
@@ -148,10 +151,10 @@ void SettingsStore::save() const {
     s.endGroup();
     s.sync();
     if (s.status() != QSettings::NoError)
-        throw EZelnyError(
-            formatText("Nie mogę zapisać ustawień programu w \"%s\".\rZmiany konfiguracji z tej sesji nie zostały "
-                       "zachowane.",
-                       {text(location_)}));
+        throw EZelnyError(formatText(
+            "Nie mogę zapisać ustawień programu w \"%s\".\rZmiany konfiguracji z tej sesji nie zostały "
+            "zachowane.",
+            {text(location_)}));
 }
 
 } // namespace zelny

@@ -34,14 +34,15 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent) {
     auto* description = new QPlainTextEdit(this);
     description->setObjectName("Opis");
     description->setReadOnly(true);
-    description->setPlainText("Program pozwala na:\n"
-                              "- edycję grup towarowych, kodów PLU i kaucji,\n"
-                              "- zapis grup, kodów PLU i kaucji na dysk,\n"
-                              "- odczyt grup, kodów PLU i kaucji z dysku,\n"
-                              "- wysłanie grup, kodów PLU i kaucji do kasy,\n"
-                              "- odczyt grup, kodów PLU i kaucji z kasy,\n"
-                              "- sporządzanie raportów sprzedaży.\n\n"
-                              "Obsługiwane kasy: SHARP ER-A235P (wersje A i B), ER-A237P, ER-A275P, ER-A277P.");
+    description->setPlainText(
+        "Program pozwala na:\n"
+        "- edycję grup towarowych, kodów PLU i kaucji,\n"
+        "- zapis grup, kodów PLU i kaucji na dysk,\n"
+        "- odczyt grup, kodów PLU i kaucji z dysku,\n"
+        "- wysłanie grup, kodów PLU i kaucji do kasy,\n"
+        "- odczyt grup, kodów PLU i kaucji z kasy,\n"
+        "- sporządzanie raportów sprzedaży.\n\n"
+        "Obsługiwane kasy: SHARP ER-A235P (wersje A i B), ER-A237P, ER-A275P, ER-A277P.");
     description->setFixedHeight(description->fontMetrics().lineSpacing() * 11);
     description->setMinimumWidth(420);
 

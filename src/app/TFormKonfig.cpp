@@ -22,7 +22,8 @@ TFormKonfig::TFormKonfig(Configuration& configuration, QWidget* parent)
 
     CBKasa = new QComboBox(this);
     CBKasa->setObjectName("CBKasa");
-    for (const ModelEntry& entry : modelEntries) CBKasa->addItem(entry.caption);
+    for (const ModelEntry& entry : modelEntries)
+        CBKasa->addItem(entry.caption);
     CBKaucje = new QComboBox(this);
     CBKaucje->setObjectName("CBKaucje");
     CBKaucje->addItems({"NIE", "TAK"});

@@ -61,9 +61,11 @@ TFormMain::TFormMain(MainFlow& flow, Dialogs& dialogs, QString placementFile, QW
 
     // All buttons of a row share one width, so the two rows line up.
     int width = 0;
-    for (QToolButton* b : {TBWczytaj, TBZapisz, TBRaporty, TBGrupy, TBKody, TBKaucje, TBAbout, TBLSH, TBKonfig})
+    for (QToolButton* b :
+         {TBWczytaj, TBZapisz, TBRaporty, TBGrupy, TBKody, TBKaucje, TBAbout, TBLSH, TBKonfig})
         width = std::max(width, b->sizeHint().width());
-    for (QToolButton* b : {TBWczytaj, TBZapisz, TBRaporty, TBGrupy, TBKody, TBKaucje, TBAbout, TBLSH, TBKonfig})
+    for (QToolButton* b :
+         {TBWczytaj, TBZapisz, TBRaporty, TBGrupy, TBKody, TBKaucje, TBAbout, TBLSH, TBKonfig})
         b->setMinimumWidth(width);
 
     connect(TBWczytaj, &QToolButton::clicked, this, [this] { command(&MainFlow::Wczytaj); });
@@ -83,7 +85,8 @@ TFormMain::TFormMain(MainFlow& flow, Dialogs& dialogs, QString placementFile, QW
 
 TFormMain::~TFormMain() = default;
 
-QToolButton* TFormMain::addButton(QToolBar* bar, const char* name, const char* caption, int icon, bool visible) {
+QToolButton* TFormMain::addButton(QToolBar* bar, const char* name, const char* caption, int icon,
+                                  bool visible) {
     auto* button = new QToolButton(bar);
     button->setObjectName(name);
     button->setText(caption); // the "&" gives the Alt accelerator
@@ -139,9 +142,8 @@ void TFormMain::showPlaced() {
 void TFormMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // The start-up sequence opens modal windows: let this one appear first.
-    if (!flow_.shownOnce()) QTimer::singleShot(0, this, [this] {
-            runCommand(dialogs_, [this] { flow_.FirstShow(); });
-        });
+    if (!flow_.shownOnce())
+        QTimer::singleShot(0, this, [this] { runCommand(dialogs_, [this] { flow_.FirstShow(); }); });
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {

@@ -47,7 +47,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QToolButton* addButton(QToolBar* bar, const char* name, const char* caption, int icon, bool visible = true);
+    QToolButton* addButton(QToolBar* bar, const char* name, const char* caption, int icon,
+                           bool visible = true);
     void command(void (MainFlow::*step)());
     void openEditor(Editor editor);
     void updateEditorButtons();

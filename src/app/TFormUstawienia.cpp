@@ -42,7 +42,8 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     EdPortName->setInsertPolicy(QComboBox::NoInsert);
     EdPortName->setMinimumContentsLength(16);
     EdPortName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    for (const std::string& device : ListSerialDevices()) EdPortName->addItem(QString::fromStdString(device));
+    for (const std::string& device : ListSerialDevices())
+        EdPortName->addItem(QString::fromStdString(device));
     EdPortName->setEditText("COM3");
     EdPortName->lineEdit()->installEventFilter(this);
     RBModem = new QRadioButton("Modem", GBPort);
@@ -169,8 +170,8 @@ bool TFormUstawienia::eventFilter(QObject* watched, QEvent* event) {
         // or another window is no leaving of the box. OK checks the name
         // itself and Cancel needs no check, so moving to them shows nothing.
         const bool toButton = qobject_cast<QPushButton*>(QApplication::focusWidget()) != nullptr;
-        if (!toButton &&
-            (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason)) {
+        if (!toButton && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                          reason == Qt::MouseFocusReason)) {
             try {
                 ValidatePortName();
             } catch (const EZelnyError& e) {

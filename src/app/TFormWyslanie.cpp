@@ -4,14 +4,15 @@
 #include "gui/Icons.h"
 
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace zelny {
 
-TFormWyslanie::TFormWyslanie(TFormUstawienia& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
+TFormWyslanie::TFormWyslanie(TFormUstawienia& settings, QWidget* parent)
+    : QDialog(parent), settings_(settings) {
     setObjectName("FormWyslanie");
     setWindowTitle("Wysłanie danych do kasy");
     auto* text = new QLabel("Przed wysłaniem danych do kasy należy wykonać raporty zerujące.", this);

@@ -6,7 +6,9 @@
 namespace zelny {
 
 namespace {
-std::string modemName(const ModemPort& modem) { return modem ? upperCp1250(*modem) : std::string(); }
+std::string modemName(const ModemPort& modem) {
+    return modem ? upperCp1250(*modem) : std::string();
+}
 } // namespace
 
 TransmissionChoice PrepareTransmissionSettings(StoredSettings& stored, const ModemPort& modem,
@@ -68,8 +70,8 @@ std::string ValidatePortName(const std::string& text, const ModemPort& modem) {
     return text;
 }
 
-void AcceptTransmissionSettings(StoredSettings& stored, PortButton port, const std::string& portNameText, int speed,
-                                const ModemPort& modem) {
+void AcceptTransmissionSettings(StoredSettings& stored, PortButton port, const std::string& portNameText,
+                                int speed, const ModemPort& modem) {
     std::string name;
     switch (port) {
     case PortButton::Com1:

@@ -37,7 +37,7 @@ std::string ValidatePortName(const std::string& text, const ModemPort& modem);
 
 // The port and speed stored on OK for the chosen buttons; the other port's
 // name goes through ValidatePortName.
-void AcceptTransmissionSettings(StoredSettings& stored, PortButton port, const std::string& portNameText, int speed,
-                                const ModemPort& modem);
+void AcceptTransmissionSettings(StoredSettings& stored, PortButton port, const std::string& portNameText,
+                                int speed, const ModemPort& modem);
 
 } // namespace zelny

@@ -32,7 +32,8 @@ Qt::WindowStates restorePlacement(QWidget& window, const QString& iniFile, const
 void savePlacement(const QWidget& window, const QString& iniFile, const QString& section) {
     QSettings ini(iniFile, QSettings::IniFormat);
     ini.beginGroup(section);
-    const QRect normal = window.isMaximized() || window.isMinimized() ? window.normalGeometry() : window.geometry();
+    const QRect normal =
+        window.isMaximized() || window.isMinimized() ? window.normalGeometry() : window.geometry();
     const QPoint frame = window.pos();
     ini.setValue("Left", window.isMaximized() || window.isMinimized() ? normal.left() : frame.x());
     ini.setValue("Top", window.isMaximized() || window.isMinimized() ? normal.top() : frame.y());

@@ -65,7 +65,9 @@ void TFormWhatLoad::prepare(unsigned available) {
     updateButton();
 }
 
-LoadChoice TFormWhatLoad::choice() const { return {tickedSections(*CLBSekcje), CBUsun->isChecked()}; }
+LoadChoice TFormWhatLoad::choice() const {
+    return {tickedSections(*CLBSekcje), CBUsun->isChecked()};
+}
 
 std::optional<LoadChoice> TFormWhatLoad::choose(unsigned available) {
     prepare(available);
@@ -73,6 +75,8 @@ std::optional<LoadChoice> TFormWhatLoad::choose(unsigned available) {
     return choice();
 }
 
-void TFormWhatLoad::updateButton() { BBWczytaj->setEnabled(tickedSections(*CLBSekcje) != 0); }
+void TFormWhatLoad::updateButton() {
+    BBWczytaj->setEnabled(tickedSections(*CLBSekcje) != 0);
+}
 
 } // namespace zelny

@@ -38,13 +38,17 @@ void TFormWhatSave::prepare(bool depositTable) {
     updateButton();
 }
 
-unsigned TFormWhatSave::choice() const { return tickedSections(*CLBSekcje); }
+unsigned TFormWhatSave::choice() const {
+    return tickedSections(*CLBSekcje);
+}
 
 unsigned TFormWhatSave::choose(bool depositTable) {
     prepare(depositTable);
     return exec() == QDialog::Accepted ? choice() : 0;
 }
 
-void TFormWhatSave::updateButton() { BBZapisz->setEnabled(choice() != 0); }
+void TFormWhatSave::updateButton() {
+    BBZapisz->setEnabled(choice() != 0);
+}
 
 } // namespace zelny

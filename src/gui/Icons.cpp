@@ -56,7 +56,8 @@ void floppy(QPainter& p) {
     p.setBrush(Qt::white);
     p.drawRect(QRectF(7, 17, 18, 11));
     p.setPen(QPen(QColor(170, 180, 200), 1));
-    for (int y = 20; y <= 25; y += 3) p.drawLine(QPointF(9, y), QPointF(23, y));
+    for (int y = 20; y <= 25; y += 3)
+        p.drawLine(QPointF(9, y), QPointF(23, y));
 }
 
 void sheet(QPainter& p) {
@@ -161,8 +162,10 @@ void serialPlug(QPainter& p) {
     p.drawPolygon(QPolygonF({QPointF(3, 6), QPointF(29, 6), QPointF(25, 18), QPointF(7, 18)}));
     p.setBrush(QColor(60, 60, 70));
     p.setPen(Qt::NoPen);
-    for (int i = 0; i < 5; ++i) p.drawEllipse(QPointF(8 + i * 4, 10), 1.2, 1.2);
-    for (int i = 0; i < 4; ++i) p.drawEllipse(QPointF(10 + i * 4, 14), 1.2, 1.2);
+    for (int i = 0; i < 5; ++i)
+        p.drawEllipse(QPointF(8 + i * 4, 10), 1.2, 1.2);
+    for (int i = 0; i < 4; ++i)
+        p.drawEllipse(QPointF(10 + i * 4, 14), 1.2, 1.2);
 }
 
 void register_(QPainter& p) {
@@ -177,7 +180,8 @@ void register_(QPainter& p) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(70, 75, 90));
     for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 5; ++c) p.drawRect(QRectF(7 + c * 4 + r * 0.5, 14 + r * 3.5, 2.6, 2));
+        for (int c = 0; c < 5; ++c)
+            p.drawRect(QRectF(7 + c * 4 + r * 0.5, 14 + r * 3.5, 2.6, 2));
     p.setPen(QPen(QColor(60, 60, 70), 1.2));
     p.setBrush(QColor(150, 155, 170));
     p.drawRect(QRectF(3, 22, 26, 7));
@@ -204,7 +208,8 @@ void modem(QPainter& p) {
     p.setBrush(QColor(200, 205, 215));
     p.drawRoundedRect(QRectF(2, 14, 28, 12), 3, 3);
     p.setPen(Qt::NoPen);
-    const QColor lights[] = {QColor(80, 200, 90), QColor(80, 200, 90), QColor(230, 170, 40), QColor(220, 70, 60)};
+    const QColor lights[] = {QColor(80, 200, 90), QColor(80, 200, 90), QColor(230, 170, 40),
+                             QColor(220, 70, 60)};
     for (int i = 0; i < 4; ++i) {
         p.setBrush(lights[i]);
         p.drawEllipse(QPointF(8 + i * 5, 20), 1.6, 1.6);
@@ -278,7 +283,8 @@ QPixmap render(IconKind kind, int size) {
 
 QIcon programIcon(IconKind kind) {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64}) icon.addPixmap(render(kind, size));
+    for (int size : {16, 24, 32, 48, 64})
+        icon.addPixmap(render(kind, size));
     return icon;
 }
 

@@ -50,7 +50,8 @@ QString messageText(const std::string& message) {
 QtDialogs::QtDialogs(TFormWait& wait) : wait_(wait) {}
 
 Dialogs::Answer QtDialogs::ask(const std::string& question, Severity severity) {
-    QMessageBox box(iconOf(severity), captionOf(severity), messageText(question), QMessageBox::NoButton, parent_);
+    QMessageBox box(iconOf(severity), captionOf(severity), messageText(question), QMessageBox::NoButton,
+                    parent_);
     QPushButton* yes = box.addButton("&Tak", QMessageBox::YesRole);
     QPushButton* no = box.addButton("&Nie", QMessageBox::NoRole);
     QPushButton* cancel = box.addButton("&Anuluj", QMessageBox::RejectRole);
@@ -63,7 +64,8 @@ Dialogs::Answer QtDialogs::ask(const std::string& question, Severity severity) {
 }
 
 void QtDialogs::tell(const std::string& message, Severity severity) {
-    QMessageBox box(iconOf(severity), captionOf(severity), messageText(message), QMessageBox::NoButton, parent_);
+    QMessageBox box(iconOf(severity), captionOf(severity), messageText(message), QMessageBox::NoButton,
+                    parent_);
     box.addButton("OK", QMessageBox::AcceptRole);
     box.exec();
 }

@@ -61,7 +61,8 @@ public:
             if (!(sections & (1u << i))) continue;
             Table& t = *dm_.TableByIndex(i);
             if (deleteFirst) t.clear();
-            for (int r = 1; r <= f.records; ++r) addRecord(t, t.recordCount() + 1);
+            for (int r = 1; r <= f.records; ++r)
+                addRecord(t, t.recordCount() + 1);
         }
         if (f.failLoad) throw EZelnyFileError("Plik \"" + name + "\" jest uszkodzony.");
     }

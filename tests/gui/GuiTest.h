@@ -35,7 +35,9 @@ public:
         answers.pop_front();
         return a;
     }
-    void tell(const std::string& message, Severity severity) override { messages.push_back({message, severity}); }
+    void tell(const std::string& message, Severity severity) override {
+        messages.push_back({message, severity});
+    }
 
     std::deque<Answer> answers;
     std::vector<Shown> questions;

@@ -51,7 +51,8 @@ TEST_F(WaitTest, StepRunsFromTheTimerWithTheMessageOnScreen) {
 }
 
 TEST_F(WaitTest, AFailureIsShownOnceAndEndsTheCommandSilently) {
-    EXPECT_THROW(dialogs.runWithWait("Zapisuję dane...", [] { throw EZelnyError("Dysk pełny"); }), ESilentAbort);
+    EXPECT_THROW(dialogs.runWithWait("Zapisuję dane...", [] { throw EZelnyError("Dysk pełny"); }),
+                 ESilentAbort);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Dysk pełny");
     EXPECT_EQ(dialogs.messages[0].severity, Severity::Error);
@@ -80,11 +81,14 @@ TEST_F(WaitTest, TheUserCannotCloseIt) {
 
 std::vector<std::string> captions(const QListWidget& list) {
     std::vector<std::string> r;
-    for (int i = 0; i < list.count(); ++i) r.push_back(list.item(i)->text().toStdString());
+    for (int i = 0; i < list.count(); ++i)
+        r.push_back(list.item(i)->text().toStdString());
     return r;
 }
 
-void tick(QListWidget& list, int row, bool on) { list.item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked); }
+void tick(QListWidget& list, int row, bool on) {
+    list.item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
 
 TEST(WhatLoad, AbsentSectionsAreDisabledAndTicksAreKept) {
     TFormWhatLoad form;
@@ -158,7 +162,8 @@ TEST(About, CaptionAndVersion) {
     EXPECT_EQ(about.windowTitle(), "O programie ...");
     const QList<QLabel*> labels = about.findChildren<QLabel*>();
     QStringList texts;
-    for (const QLabel* l : labels) texts << l->text();
+    for (const QLabel* l : labels)
+        texts << l->text();
     EXPECT_TRUE(texts.contains("Program użytkownika kas"));
     EXPECT_TRUE(texts.contains("Zelny 4"));
     EXPECT_TRUE(texts.join(' ').contains("4.01"));

@@ -16,8 +16,8 @@ namespace {
 class MainFlowTest : public ::testing::Test {
 protected:
     MainFlowTest()
-        : dm(profile), configuration(profile, dm, firstRun), documents(dm), dialogs(wait), prompts(configuration),
-          flow(dialogs, prompts, documents, dm, configuration, "/prog/") {
+        : dm(profile), configuration(profile, dm, firstRun), documents(dm), dialogs(wait),
+          prompts(configuration), flow(dialogs, prompts, documents, dm, configuration, "/prog/") {
         configuration.addFollower([this](const ModelProfile& p) { followed.push_back(p.TemplateFile); });
         for (const char* t : {"Z235AK.ZTX", "Z235A.ZTX", "Z275K.ZTX", "Z275.ZTX", "Z237.ZTX"})
             documents.files["/prog/" + std::string(t)] = {0b001, 3};
@@ -34,7 +34,8 @@ protected:
 
     std::vector<std::string> messageTexts() const {
         std::vector<std::string> r;
-        for (const auto& m : dialogs.messages) r.push_back(m.text);
+        for (const auto& m : dialogs.messages)
+            r.push_back(m.text);
         return r;
     }
 
@@ -55,9 +56,10 @@ TEST_F(MainFlowTest, FirstRunSequenceConfiguresAndLoadsTheChosenTemplate) {
     flow.FirstShow();
     EXPECT_EQ(prompts.log, (std::vector<std::string>{"about", "transmission", "configure"}));
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, "To jest Twoje pierwsze uruchomienie programu. Za chwilę będziesz musiał "
-                                        "podać dane dotyczące parametrów transmisji i konfiguracji kasy. Teraz "
-                                        "naciśnij OK.");
+    EXPECT_EQ(dialogs.messages[0].text,
+              "To jest Twoje pierwsze uruchomienie programu. Za chwilę będziesz musiał "
+              "podać dane dotyczące parametrów transmisji i konfiguracji kasy. Teraz "
+              "naciśnij OK.");
     EXPECT_EQ(dialogs.messages[0].severity, Severity::Information);
     EXPECT_FALSE(firstRun);
     ASSERT_EQ(documents.loads.size(), 1u);
@@ -96,7 +98,6 @@ TEST_F(MainFlowTest, AFailedTemplateLoadIsShownOnceAndLeavesModifiedSet) {
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Nie ma pliku /prog/Z235AK.ZTX"}));
     EXPECT_TRUE(dm.Modified);
     EXPECT_EQ(flow.documentName(), "");
-
 }
 
 TEST_F(MainFlowTest, WczytajOfAFileWithNothingToLoadSaysSoAndChangesNothing) {
@@ -104,7 +105,8 @@ TEST_F(MainFlowTest, WczytajOfAFileWithNothingToLoadSaysSoAndChangesNothing) {
     documents.files["/dane/puste.ztx"] = {0, 0};
     prompts.fileNames = {std::string("/dane/puste.ztx")};
     flow.Wczytaj();
-    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"W tym pliku nie ma danych, które mógłbym wczytać."}));
+    EXPECT_EQ(messageTexts(),
+              (std::vector<std::string>{"W tym pliku nie ma danych, które mógłbym wczytać."}));
     EXPECT_EQ(dialogs.messages[0].severity, Severity::Information);
     EXPECT_EQ(prompts.log, (std::vector<std::string>{"open"}));
     EXPECT_TRUE(documents.loads.empty());

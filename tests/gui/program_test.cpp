@@ -125,8 +125,8 @@ protected:
 TEST_F(ProgramTest, FreshMachineStartRunsTheFirstRunSequence) {
     start();
     EXPECT_TRUE(program->settings().firstRun);
-    for (const char* name : {"Kasa", "Eprom235", "Kaucje", "RaportNaPodst", "portname", "baud", "wToECR", "wFromECR",
-                             "wToZTX", "wFromZTX"})
+    for (const char* name : {"Kasa", "Eprom235", "Kaucje", "RaportNaPodst", "portname", "baud", "wToECR",
+                             "wFromECR", "wToZTX", "wFromZTX"})
         EXPECT_TRUE(stored(name).isValid()) << name;
     EXPECT_TRUE(QFile::exists(home.path() + "/data/mime/packages/zelny4-ztx.xml"));
     EXPECT_TRUE(QFile::exists(home.path() + "/data/applications/zelny4.desktop"));

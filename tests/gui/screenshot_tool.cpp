@@ -2,21 +2,21 @@
 // settings folder holding a configured ER-A275P and saves a picture of the
 // main window and of each dialog into OUTDIR. Run it under a real display
 // server (xvfb-run) to see what a user sees; tests/gui/screenshots.sh does.
+#include "app/MainFlow.h"
 #include "app/Program.h"
 #include "app/QtPrompts.h"
-#include "gui/QtDialogs.h"
-#include "gui/SystemLocale.h"
-#include "app/MainFlow.h"
+#include "app/TFormAbout.h"
 #include "app/TFormKonfig.h"
 #include "app/TFormMain.h"
 #include "app/TFormOdczyt.h"
 #include "app/TFormUstawienia.h"
 #include "app/TFormWait.h"
 #include "app/TFormWyslanie.h"
-#include "app/TFormAbout.h"
 #include "docfile/Document.h"
 #include "docfile/TFormWhatLoad.h"
 #include "docfile/TFormWhatSave.h"
+#include "gui/QtDialogs.h"
+#include "gui/SystemLocale.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,7 +33,8 @@ namespace {
 void settle(int ms = 150) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 bool save(QWidget& w, const QString& dir, const char* name) {
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
     program.show();
     settle(50);
     std::printf("okno główne po %lld ms\n", static_cast<long long>(started.elapsed()));
-    while (!program.flow().shownOnce() || program.formWait().isVisible()) settle(20);
+    while (!program.flow().shownOnce() || program.formWait().isVisible())
+        settle(20);
 
     bool ok = save(program.formMain(), out, "main");
     ok &= save(program.formKonfig(), out, "konfig");
@@ -121,7 +123,8 @@ int main(int argc, char** argv) {
             if (!w) return;
             const QString path = out + "/" + name + ".png";
             const bool saved = w->grab().save(path);
-            std::printf("%s %s (%s)\n", saved ? "zapisano" : "BŁĄD", qPrintable(path), qPrintable(w->windowTitle()));
+            std::printf("%s %s (%s)\n", saved ? "zapisano" : "BŁĄD", qPrintable(path),
+                        qPrintable(w->windowTitle()));
             ok &= saved;
             if (auto* box = qobject_cast<QMessageBox*>(w))
                 box->done(0);
@@ -136,7 +139,8 @@ int main(int argc, char** argv) {
     modal("otworz", [&] { program.prompts().openFileName(""); });
     modal("zapisz", [&] { program.prompts().saveFileName(""); });
     modal("pytanie", [&] {
-        program.dialogs().ask("Czy przed wyjściem z programu chcesz zapisać dane ?", zelny::Severity::Confirmation);
+        program.dialogs().ask("Czy przed wyjściem z programu chcesz zapisać dane ?",
+                              zelny::Severity::Confirmation);
     });
 
     // The first-run state of the configuration dialog.

@@ -46,9 +46,10 @@ TEST_F(SettingsStoreTest, FreshMachineWritesTheTenDefaultsAndIsTheFirstRun) {
     EXPECT_EQ(v.wFromZTX, -1);
 
     const std::pair<const char*, QString> expected[] = {
-        {"Kasa", "0"},   {"Eprom235", "0"}, {"Kaucje", "1"},   {"RaportNaPodst", "0"}, {"portname", "COM1"},
-        {"baud", "9600"}, {"wToECR", "-1"}, {"wFromECR", "-1"}, {"wToZTX", "-1"},       {"wFromZTX", "-1"}};
-    for (const auto& [name, value] : expected) EXPECT_EQ(stored(name).toString(), value) << name;
+        {"Kasa", "0"},    {"Eprom235", "0"}, {"Kaucje", "1"},    {"RaportNaPodst", "0"}, {"portname", "COM1"},
+        {"baud", "9600"}, {"wToECR", "-1"},  {"wFromECR", "-1"}, {"wToZTX", "-1"},       {"wFromZTX", "-1"}};
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(stored(name).toString(), value) << name;
 
     // The next start is no first run.
     SettingsStore again = store();

@@ -13,9 +13,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
-#include <QRadioButton>
 #include <gtest/gtest.h>
 
 using namespace zelny;
@@ -39,6 +39,7 @@ struct PrepareCase {
 };
 
 TEST(PrepareTransmissionSettings, CasesOfStoredPortSpeedAndModem) {
+    // clang-format off
     const PrepareCase cases[] = {
         {"lower-case com2", "com2", 9600, {}, "COM3", PortButton::Com2, "com2", 9600, "COM3", true, true, false},
         {"other port", "COM5", 4800, {}, "COM3", PortButton::Other, "COM5", 4800, "COM5", true, true, false},
@@ -57,6 +58,7 @@ TEST(PrepareTransmissionSettings, CasesOfStoredPortSpeedAndModem) {
         {"edit box names the modem's port", "COM2", 9600, "COM7", "COM7", PortButton::Com2, "COM2", 9600, "COM7?",
          true, true, true},
     };
+    // clang-format on
     for (const PrepareCase& c : cases) {
         StoredSettings s;
         s.portName = c.port;
@@ -83,12 +85,15 @@ TEST(ValidatePortName, EmptyNameIsRefusedAndTheModemsPortMeansTheModem) {
     }
     EXPECT_EQ(ValidatePortName("COM4", {}), "COM4");
     EXPECT_EQ(ValidatePortName("COM4", std::string("com4")), ModemPortMarker);
-    EXPECT_EQ(ValidatePortName("com4", std::string("com4")), "com4"); // compared exactly with the upper-cased name
+    EXPECT_EQ(ValidatePortName("com4", std::string("com4")),
+              "com4"); // compared exactly with the upper-cased name
 }
 
 class UstawieniaTest : public ::testing::Test {
 protected:
-    UstawieniaTest() : dialogs(wait), form(stored, [this] { return modem; }, dialogs) {}
+    UstawieniaTest()
+        : dialogs(wait), form(
+                             stored, [this] { return modem; }, dialogs) {}
 
     void showAndPrepare() {
         form.show();
@@ -193,7 +198,8 @@ TEST(OdczytWyslanie, CaptionsTicksAndButtons) {
     TFormWait wait;
     test::ScriptedDialogs dialogs(wait);
     StoredSettings stored;
-    TFormUstawienia ustawienia(stored, [] { return ModemPort(); }, dialogs);
+    TFormUstawienia ustawienia(
+        stored, [] { return ModemPort(); }, dialogs);
     TFormOdczyt odczyt(ustawienia);
     EXPECT_EQ(odczyt.windowTitle(), "Odczyt danych z kasy");
     EXPECT_TRUE(odczyt.CBUsunPrzedTransmisja->isChecked());

@@ -38,8 +38,10 @@ protected:
 TEST_F(KonfigTest, CaptionsAndLists) {
     EXPECT_EQ(form.windowTitle(), "Konfiguracja");
     QStringList models;
-    for (int i = 0; i < form.CBKasa->count(); ++i) models << form.CBKasa->itemText(i);
-    EXPECT_EQ(models, QStringList({"ER-A235P wersja A", "ER-A235P wersja B", "ER-A237P", "ER-A275P", "ER-A277P"}));
+    for (int i = 0; i < form.CBKasa->count(); ++i)
+        models << form.CBKasa->itemText(i);
+    EXPECT_EQ(models,
+              QStringList({"ER-A235P wersja A", "ER-A235P wersja B", "ER-A237P", "ER-A275P", "ER-A277P"}));
     EXPECT_EQ(form.CBKaucje->itemText(0), "NIE");
     EXPECT_EQ(form.CBKaucje->itemText(1), "TAK");
     EXPECT_EQ(form.BBOk->text(), "&OK");
@@ -124,8 +126,8 @@ TEST_F(KonfigTest, UnknownStoredModelSelectsNoEntry) {
 class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest()
-        : dm(profile), configuration(profile, dm, firstRun), documents(dm), dialogs(wait), prompts(configuration),
-          flow(dialogs, prompts, documents, dm, configuration, "/prog/"),
+        : dm(profile), configuration(profile, dm, firstRun), documents(dm), dialogs(wait),
+          prompts(configuration), flow(dialogs, prompts, documents, dm, configuration, "/prog/"),
           form(flow, dialogs, ini.path() + "/Zelny4.INI") {
         documents.files["/prog/Z235AK.ZTX"] = {0b001, 2};
     }
@@ -146,9 +148,9 @@ protected:
 TEST_F(MainWindowTest, ToolbarCaptionsAndVisibility) {
     EXPECT_EQ(form.windowTitle(), "Zelny 4 - KWOR S.C.");
     const std::pair<QToolButton*, const char*> shown[] = {
-        {form.TBWczytaj, "&Wczytaj"}, {form.TBZapisz, "&Zapisz"},           {form.TBRaporty, "&Raporty"},
-        {form.TBGrupy, "&Grupy"},     {form.TBKody, "&Kody"},               {form.TBKaucje, "K&aucje"},
-        {form.TBAbout, "&O programie"}, {form.TBLSH, "&Ustawienia"},        {form.TBKonfig, "Kon&figuracja"}};
+        {form.TBWczytaj, "&Wczytaj"},   {form.TBZapisz, "&Zapisz"},  {form.TBRaporty, "&Raporty"},
+        {form.TBGrupy, "&Grupy"},       {form.TBKody, "&Kody"},      {form.TBKaucje, "K&aucje"},
+        {form.TBAbout, "&O programie"}, {form.TBLSH, "&Ustawienia"}, {form.TBKonfig, "Kon&figuracja"}};
     form.showPlaced();
     for (const auto& [button, caption] : shown) {
         EXPECT_EQ(button->text(), caption);
@@ -158,7 +160,8 @@ TEST_F(MainWindowTest, ToolbarCaptionsAndVisibility) {
     EXPECT_EQ(form.TBConnect->text(), "&Połącz");
     EXPECT_EQ(form.TBDisconnect->text(), "Rozłąc&z");
     EXPECT_EQ(form.TBModem->text(), "Modem kasy");
-    for (QToolButton* hidden : {form.TBConnect, form.TBDisconnect, form.TBModem}) EXPECT_FALSE(hidden->isVisible());
+    for (QToolButton* hidden : {form.TBConnect, form.TBDisconnect, form.TBModem})
+        EXPECT_FALSE(hidden->isVisible());
     EXPECT_FALSE(form.TBDisconnect->isEnabled());
     EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
