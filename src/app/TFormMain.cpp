@@ -68,11 +68,11 @@ TFormMain::TFormMain(MainFlow& flow, Dialogs& dialogs, QString placementFile, QW
          {TBWczytaj, TBZapisz, TBRaporty, TBGrupy, TBKody, TBKaucje, TBAbout, TBLSH, TBKonfig})
         b->setMinimumWidth(width);
 
-    connect(TBWczytaj, &QToolButton::clicked, this, [this] { command(&MainFlow::Wczytaj); });
-    connect(TBZapisz, &QToolButton::clicked, this, [this] { command(&MainFlow::Zapisz); });
-    connect(TBAbout, &QToolButton::clicked, this, [this] { command(&MainFlow::About); });
-    connect(TBLSH, &QToolButton::clicked, this, [this] { command(&MainFlow::Ustawienia); });
-    connect(TBKonfig, &QToolButton::clicked, this, [this] { command(&MainFlow::Konfiguracja); });
+    connect(TBWczytaj, &QToolButton::clicked, this, [this] { command([this] { flow_.Wczytaj(); }); });
+    connect(TBZapisz, &QToolButton::clicked, this, [this] { command([this] { flow_.Zapisz(); }); });
+    connect(TBAbout, &QToolButton::clicked, this, [this] { command([this] { flow_.About(); }); });
+    connect(TBLSH, &QToolButton::clicked, this, [this] { command([this] { flow_.Ustawienia(); }); });
+    connect(TBKonfig, &QToolButton::clicked, this, [this] { command([this] { flow_.Konfiguracja(); }); });
     connect(TBRaporty, &QToolButton::clicked, this, [this] { openEditor(Editor::Raporty); });
     connect(TBGrupy, &QToolButton::clicked, this, [this] { openEditor(Editor::Grupy); });
     connect(TBKody, &QToolButton::clicked, this, [this] { openEditor(Editor::Kody); });
@@ -98,8 +98,8 @@ QToolButton* TFormMain::addButton(QToolBar* bar, const char* name, const char* c
     return button;
 }
 
-void TFormMain::command(void (MainFlow::*step)()) {
-    runCommand(dialogs_, [&] { (flow_.*step)(); });
+void TFormMain::command(const std::function<void()>& step) {
+    runCommand(dialogs_, step);
 }
 
 void TFormMain::setEditorWindow(Editor editor, QWidget* window) {

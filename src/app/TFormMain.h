@@ -1,6 +1,7 @@
 #pragma once
 // The main window: a small two-row toolbar from which every function starts.
 #include <QMainWindow>
+#include <functional>
 
 class QToolBar;
 class QToolButton;
@@ -49,7 +50,7 @@ protected:
 private:
     QToolButton* addButton(QToolBar* bar, const char* name, const char* caption, int icon,
                            bool visible = true);
-    void command(void (MainFlow::*step)());
+    void command(const std::function<void()>& step);
     void openEditor(Editor editor);
     void updateEditorButtons();
 
