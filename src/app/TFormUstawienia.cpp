@@ -45,7 +45,7 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     for (const std::string& device : ListSerialDevices())
         EdPortName->addItem(QString::fromStdString(device));
     EdPortName->setEditText("COM3");
-    EdPortName->lineEdit()->installEventFilter(this);
+    EdPortName->installEventFilter(this);
     RBModem = new QRadioButton("Modem", GBPort);
     RBModem->setObjectName("RBModem");
     RBModem->setVisible(false);
@@ -164,7 +164,7 @@ void TFormUstawienia::showEvent(QShowEvent* event) {
 }
 
 bool TFormUstawienia::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && watched == EdPortName->lineEdit()) {
+    if (event->type() == QEvent::FocusOut && watched == EdPortName) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Only a move within the dialog counts; losing focus to a message box
         // or another window is no leaving of the box. OK checks the name

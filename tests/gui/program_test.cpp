@@ -226,6 +226,22 @@ TEST_F(ProgramTest, SavedDocumentLoadsBackAndTheCloseQuerySaves) {
     EXPECT_EQ(prompts->starts.back(), saved);
 }
 
+TEST_F(ProgramTest, AnUnusableTemporaryFolderIsReportedAndTheProgramGoesOn) {
+    QDir().mkpath(home.path() + "/config/KWOR S.C.");
+    QSettings(settingsFile(), QSettings::IniFormat).setValue("1.0/Kasa", 0);
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", (home.path() + "/" + QString(140, 'x')).toUtf8());
+    start();
+    qputenv("TMPDIR", tmpdir);
+    EXPECT_EQ(program->exchangeFiles().tempPrefix, "");
+    EXPECT_EQ(program->exchangeFiles().groups, "grupy.txt");
+    showAndSettle();
+    ASSERT_FALSE(dialogs->messages.empty());
+    EXPECT_EQ(dialogs->messages[0].text,
+              "Nie mogę uzyskać nazwy katalogu tymczasowego (TEMP) lub jest ona zbyt długa");
+    EXPECT_EQ(program->dm().MDGrupy.recordCount(), 10);
+}
+
 TEST_F(ProgramTest, AWrongSettingStopsTheStartBeforeAnyWindow) {
     QDir().mkpath(home.path() + "/config/KWOR S.C.");
     QSettings(settingsFile(), QSettings::IniFormat).setValue("1.0/Kasa", "ER-A275P");

@@ -174,6 +174,24 @@ TEST_F(UstawieniaTest, EmptyCustomNameIsRefusedAndNothingIsStored) {
     EXPECT_EQ(stored.baud, 4800);
 }
 
+TEST_F(UstawieniaTest, LeavingAnEmptyNameShowsTheMessageOnce) {
+    showAndPrepare();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.EdPortName->setFocus();
+    form.EdPortName->setEditText("");
+    QTest::keyClick(form.EdPortName, Qt::Key_Tab);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Nazwa portu nie może być pusta !");
+
+    // Clicking OK straight from the box: OK's own check speaks, once.
+    form.RBPother->setChecked(true);
+    form.EdPortName->setFocus();
+    QTest::mouseClick(form.findChild<QPushButton*>("BBOK"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_FALSE(form.isVisible());
+}
+
 TEST_F(UstawieniaTest, TypingANameChoosesTheOtherPort) {
     showAndPrepare();
     form.EdPortName->setFocus();

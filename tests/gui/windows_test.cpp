@@ -232,6 +232,14 @@ TEST_F(MainWindowTest, PlaceIsKeptInTheIniFile) {
     TFormMain again(flow, dialogs, ini.path() + "/Zelny4.INI");
     again.showPlaced();
     EXPECT_EQ(again.pos(), placed);
+    again.hide();
+
+    // A place on a screen that is gone is not used.
+    QSettings(ini.path() + "/Zelny4.INI", QSettings::IniFormat).setValue("FormMain/Left", -20000);
+    TFormMain elsewhere(flow, dialogs, ini.path() + "/Zelny4.INI");
+    elsewhere.showPlaced();
+    EXPECT_GT(elsewhere.pos().x(), -20000);
+    elsewhere.hide();
 }
 
 } // namespace
