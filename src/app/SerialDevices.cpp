@@ -2,13 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
-
-#ifdef __linux__
-#include <fcntl.h>
-#include <linux/serial.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
+#include <fstream>
 
 namespace zelny {
 
@@ -21,19 +15,12 @@ bool startsWith(const std::string& s, const char* prefix) {
 }
 
 // The kernel creates /dev/ttyS0 to ttyS31 whether or not a UART sits behind
-// them; only those reporting a known port type are real.
-bool legacyPortAnswers(const std::string& path) {
-#ifdef __linux__
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return false;
-    serial_struct info{};
-    const bool ok = ::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type != PORT_UNKNOWN;
-    ::close(fd);
-    return ok;
-#else
-    (void)path;
-    return false;
-#endif
+// them; only those whose port type is known are real. Asked of sysfs, so no
+// port is opened (opening one would raise its DTR line).
+bool legacyPortAnswers(const std::string& name) {
+    std::ifstream type("/sys/class/tty/" + name + "/type");
+    int value = 0;
+    return type >> value && value != 0;
 }
 
 } // namespace
@@ -44,7 +31,7 @@ std::vector<std::string> ListSerialDevices() {
     for (const auto& entry : fs::directory_iterator("/dev", ec)) {
         const std::string name = entry.path().filename().string();
         if (startsWith(name, "ttyUSB") || startsWith(name, "ttyACM") ||
-            (startsWith(name, "ttyS") && legacyPortAnswers(entry.path().string())))
+            (startsWith(name, "ttyS") && legacyPortAnswers(name)))
             result.push_back(entry.path().string());
     }
     for (const auto& entry : fs::directory_iterator("/dev/serial/by-id", ec))
