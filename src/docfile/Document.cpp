@@ -94,14 +94,18 @@ int DocumentFile::ScanSections(const std::string& fileName) {
     return scanContent(readWholeFile(fileName), fileName);
 }
 
-int DocumentFile::scanContent(std::string_view content, const std::string& fileName) const {
+int DocumentFile::presentSections(const std::string& fileName) const {
+    return scanContent(readWholeFile(fileName), fileName, false);
+}
+
+int DocumentFile::scanContent(std::string_view content, const std::string& fileName, bool offeredOnly) const {
     int set = 0;
     for (const std::string_view line : splitLines(content)) {
         if (line.empty() || line.front() != '[') continue;
         const int index = sectionIndex(bracketedName(line, fileName));
         if (index >= 0) set |= 1 << index;
     }
-    if (!dm_.profile().DepositTable) set &= ~SectionDeposits;
+    if (offeredOnly && !dm_.profile().DepositTable) set &= ~SectionDeposits;
     return set;
 }
 

@@ -45,6 +45,8 @@ public:
     // The set of known sections present in the file; deposits only while
     // the model has a deposit table.
     int ScanSections(const std::string& fileName);
+    // Every known section present, whatever the model offers.
+    int presentSections(const std::string& fileName) const;
     // Reads the chosen sections into the editor tables. Sections read before
     // a failure stay loaded; Loading is cleared on every path.
     void LoadDocument(const std::string& fileName, int sectionSet, bool deleteFirst);
@@ -53,7 +55,7 @@ public:
 
     // The same on file content (code page 1250) held in memory; the file
     // name serves the messages.
-    int scanContent(std::string_view content, const std::string& fileName) const;
+    int scanContent(std::string_view content, const std::string& fileName, bool offeredOnly = true) const;
     void loadContent(std::string_view content, const std::string& fileName, int sectionSet, bool deleteFirst);
     std::string saveContent(int sectionSet);
 

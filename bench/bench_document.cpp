@@ -1,0 +1,57 @@
+// Saving and loading a document with a full code table (3500 codes).
+#include "docfile/Document.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace zelny;
+
+namespace {
+
+struct Data {
+    ModelProfile profile{ModelConfig{KindA275, 0, true}};
+    TDM dm{profile};
+    DocumentFile doc{dm, NumberFormat::withDecimal(',')};
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("zelny-bench-" + std::to_string(getpid()) + ".ZTX"))
+            .string();
+
+    Data() {
+        for (int g = 1; g <= 30; ++g) {
+            dm.MDGrupy.append();
+            dm.MDGrupy.setInteger("Numer", g);
+            dm.MDGrupy.setString("Nazwa", "GRUPA " + std::to_string(g));
+            dm.MDGrupy.post();
+        }
+        for (int n = 1; n <= 3500; ++n) {
+            dm.MDKody.append();
+            dm.MDKody.setInteger("Numer", n);
+            dm.MDKody.setString("Nazwa", "Kod nr " + std::to_string(n));
+            dm.MDKody.setInteger("Grupa", n % 30 + 1);
+            dm.MDKody.setText("Cena", std::to_string(n) + ",99");
+            dm.MDKody.post();
+        }
+    }
+    ~Data() { std::filesystem::remove(path); }
+};
+
+void SaveDocument3500(benchmark::State& state) {
+    Data d;
+    for (auto _ : state)
+        d.doc.SaveDocument(d.path, SectionGroups | SectionCodes);
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(d.path));
+}
+BENCHMARK(SaveDocument3500)->Unit(benchmark::kMillisecond);
+
+void LoadDocument3500(benchmark::State& state) {
+    Data d;
+    d.doc.SaveDocument(d.path, SectionGroups | SectionCodes);
+    for (auto _ : state)
+        d.doc.LoadDocument(d.path, SectionGroups | SectionCodes, true);
+    state.counters["codes"] = d.dm.MDKody.recordCount();
+}
+BENCHMARK(LoadDocument3500)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,66 @@
+#pragma once
+// zelny4-cli: what every command shares. Messages are Polish, UTF-8; exit
+// status 0 on success, 1 on failure (message on stderr), 2 on a usage error.
+#include "app/ModelProfile.h"
+#include "common/Format.h"
+
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zelny::cli {
+
+enum ExitCode : int { ExitOk = 0, ExitFailure = 1, ExitUsage = 2 };
+
+// A command line the command cannot make sense of.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Arguments {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> values; // "--model" -> "277"
+    std::set<std::string> flags;               // "--no-deposits"
+
+    bool has(const std::string& flag) const { return flags.count(flag) > 0; }
+    std::optional<std::string> value(const std::string& option) const;
+};
+
+// Splits the words after the command name. Options take their value as the
+// next word or after "="; anything not listed is a usage error.
+Arguments parseArguments(const std::vector<std::string>& words, const std::set<std::string>& valueOptions,
+                         const std::set<std::string>& flagOptions);
+
+// The model and deposit settings the desktop program stored, if it has.
+std::optional<ModelConfig> readStoredConfiguration();
+// --model / --no-deposits over the stored configuration, else the
+// fresh-machine default (ER-A235P version A with deposits).
+ModelConfig modelFromArguments(const Arguments& args);
+// --decimal, else the decimal separator of LC_NUMERIC.
+NumberFormat numberFormatFromArguments(const Arguments& args);
+
+// "grupy,kody" -> section bits.
+int sectionsFromList(const std::string& list);
+// "Kody: 3 rekordy"
+std::string recordCountLine(int sectionIndex, int count);
+
+// "Uwaga: ..." on stderr when the file holds deposits the model has no
+// table for.
+void warnAboutSkippedDeposits(int present, int offered);
+
+// Writes a message on stderr, line ends turned into the terminal's.
+void printError(const std::string& message);
+
+// The model and decimal options every document command takes, for usage.
+inline const std::set<std::string> modelValueOptions = {"--model", "--decimal"};
+inline const std::set<std::string> modelFlagOptions = {"--no-deposits"};
+
+// Commands, one file each: they take the words after the command name.
+int runCheck(const std::vector<std::string>& words);
+int runConvert(const std::vector<std::string>& words);
+
+} // namespace zelny::cli

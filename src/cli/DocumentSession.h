@@ -1,0 +1,22 @@
+#pragma once
+// The model, data module and document file a document command works with.
+#include "app/TDM.h"
+#include "cli/Cli.h"
+#include "docfile/Document.h"
+
+#include <string>
+
+namespace zelny::cli {
+
+struct DocumentSession {
+    ModelProfile profile;
+    TDM dm;
+    DocumentFile doc;
+
+    explicit DocumentSession(const Arguments& args)
+        : profile(modelFromArguments(args)), dm(profile), doc(dm, numberFormatFromArguments(args)) {
+        dm.setNumberFormat(doc.numberFormat());
+    }
+};
+
+} // namespace zelny::cli

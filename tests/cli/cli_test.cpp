@@ -1,0 +1,187 @@
+// zelny4-cli as a user runs it: exit status, stdout and stderr.
+#include "../docfile/DocFixture.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+using namespace zelny;
+using namespace zelny::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+class Cli : public testing::Test {
+protected:
+    fs::path dir = scratchFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path config = dir / "config";
+
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::string quote(const std::string& s) {
+        std::string q = "'";
+        for (char c : s)
+            q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    }
+
+    Result run(const std::vector<std::string>& args, const std::string& env = "LC_ALL=C") {
+        std::string cmd = "cd " + quote(dir.string()) + " && env XDG_CONFIG_HOME=" + quote(config.string()) +
+                          " " + env + " " + quote(std::string(std::getenv("ZELNY_BIN")) + "/zelny4-cli");
+        for (const auto& a : args)
+            cmd += " " + quote(a);
+        cmd += " >out.txt 2>err.txt";
+        const int raw = std::system(cmd.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readBytes(dir / "out.txt"),
+                readBytes(dir / "err.txt")};
+    }
+
+    std::string templ(const char* name) { return (fs::path(std::getenv("ZELNY_BIN")) / name).string(); }
+
+    void storeConfiguration(const std::string& values) {
+        fs::create_directories(config / "KWOR S.C.");
+        writeBytes(config / "KWOR S.C." / "Zelny 4.conf",
+                   "[General]\nKasa=1\n\n[1.0]\n" + values + "portname=COM1\n");
+    }
+};
+
+} // namespace
+
+TEST_F(Cli, CheckReportsEachSectionOfAGoodDocument) {
+    const Result r = run({"check", templ("Z275K.ZTX"), "--model", "275"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Grupy: 30 rekordów\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(run({"check", templ("Z235AK.ZTX")}).out, "Grupy: 20 rekordów\n"); // the fresh-machine model
+}
+
+TEST_F(Cli, TheStoredConfigurationChoosesTheModelUnlessAnOptionDoes) {
+    storeConfiguration("Kasa=3\nEprom235=0\nKaucje=true\n");
+    EXPECT_EQ(run({"check", templ("Z277K.ZTX")}).status, 0);
+    // The version A deposit groups ("+" read as "Z") are refused on the ER-A277P.
+    const Result r = run({"check", templ("Z235AK.ZTX")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "\"Z\" nie jest prawidłową wartością pola VAT. Dozwolonymi wartościami są A do G.\n"
+                     "Miejsce błędu: sekcja Grupy, 9. rekord.\n");
+    EXPECT_EQ(run({"check", templ("Z235AK.ZTX"), "--model", "235A"}).status, 0);
+    storeConfiguration("Kasa=0\nEprom235=1\nKaucje=0\n");
+    EXPECT_EQ(run({"check", templ("Z235B.ZTX")}).status, 0);
+}
+
+TEST_F(Cli, CheckFailuresPrintTheMessage) {
+    writeBytes(
+        dir / "powt.ZTX",
+        document({"[Kody] Numer=1,4;Nazwa=6,16;Grupa=23,2;Cena=26,9;RodzajCeny=36,2;",
+                  "   7,Ala             , 1,     1,00,Pr,", "   7,Ola             , 1,     1,00,Pr,"}));
+    Result r = run({"check", "powt.ZTX", "--model", "275"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Numery nie mogą się powtarzać.\nMiejsce błędu: sekcja Kody, 2. rekord.\n");
+    EXPECT_EQ(r.out, "");
+
+    writeBytes(dir / "zle.ZTX",
+               document({"[Kody] Numer=1,4;Nazwa=6,16;Grupa=23,2;Cena=26,9;RodzajCeny=36,2;",
+                         "   7,Zupa          , 1,    1;00,Pr,", "   8,Ola             , 1,"}));
+    r = run({"check", "zle.ZTX", "--model", "275"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Niepoprawne dane w pliku wejściowym: \n   7,Zupa          , 1,    1;00,Pr,\n"
+                     "Wczytywanie zostało przerwane\n");
+
+    r = run({"check", "brak.ZTX"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Nie można otworzyć pliku \"brak.ZTX\": nie ma takiego pliku ani folderu.\n");
+
+    writeBytes(dir / "pusty.ZTX", "");
+    r = run({"check", "pusty.ZTX"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Plik \"pusty.ZTX\" nie zawiera danych do wczytania (sekcji Grupy, Kody ani Kaucje).\n");
+}
+
+TEST_F(Cli, CheckListsClashingNamesOnModelsWithUniqueNames) {
+    writeBytes(
+        dir / "nazwy.ZTX",
+        document({"[Grupy] Numer=1,2;Nazwa=4,16;VAT=21,1;Cena=23,9;RodzajSprz=33,2;Limit=36,1;",
+                  " 3,Ala             ,A,     0,00,No,8,",
+                  "[Kody] Numer=1,4;Nazwa=6,16;Grupa=23,2;Cena=26,9;RodzajCeny=36,2;",
+                  "  17,A L A           , 3,     1,00,Pr,", "  18,Ąla             , 3,     1,00,Pr,"}));
+    const Result r = run({"check", "nazwy.ZTX", "--model", "277", "--no-deposits"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Nazwy kodów i grup nie mogą się powtarzać !\n"
+                     "  Kody, numer 17: \"A L A\" (widziana jako \"ALA\")\n"
+                     "  Grupy, numer 3: \"Ala\" (widziana jako \"ALA\")\n");
+    const Result other = run({"check", "nazwy.ZTX", "--model", "275"});
+    EXPECT_EQ(other.status, 0) << other.err;
+    EXPECT_EQ(other.out, "Grupy: 1 rekord\nKody: 2 rekordy\n");
+}
+
+TEST_F(Cli, UsageErrorsExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"sprawdz", "x"},
+        {"check"},
+        {"check", "a", "b"},
+        {"check", "a", "--model", "999"},
+        {"check", "a", "--model"},
+        {"check", "a", "--decimal", ";"},
+        {"check", "a", "--sections", "kody"},
+        {"convert", "a", "b", "--sections", "kody,towary"},
+        {"convert", "a"},
+    };
+    for (const auto& args : cases) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 2) << testing::PrintToString(args);
+        EXPECT_NE(r.err.find("Użycie:"), std::string::npos) << r.err;
+    }
+    const Result help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("zelny4-cli convert"), std::string::npos);
+}
+
+TEST_F(Cli, ConvertCopiesTheChosenSectionsWithTheChosenSeparator) {
+    DocFixture f({KindA275, 0, true}, ',');
+    f.group(1, "Grupa", "A", "1,5");
+    f.code(5, "Kod", 1, "2,25");
+    f.deposit(3, "0,5");
+    writeBytes(dir / "we.ZTX", f.doc.saveContent(7));
+
+    Result r = run({"convert", "we.ZTX", "wy.ZTX", "--model=275", "--decimal", "."});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Grupy: 1 rekord\nKody: 1 rekord\nKaucje: 1 rekord\n");
+    DocFixture dot({KindA275, 0, true}, '.');
+    dot.group(1, "Grupa", "A", "1,5");
+    dot.code(5, "Kod", 1, "2,25");
+    dot.deposit(3, "0,5");
+    EXPECT_EQ(readBytes(dir / "wy.ZTX"), dot.doc.saveContent(7));
+
+    r = run({"convert", "we.ZTX", "wy.ZTX", "--sections", "kaucje,kody", "--model", "275"}, "LC_ALL=C");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readBytes(dir / "wy.ZTX"), dot.doc.saveContent(SectionCodes | SectionDeposits));
+
+    // Deposits without a deposit table: dropped with a warning, or refused
+    // when asked for by name.
+    r = run({"convert", "we.ZTX", "wy2.ZTX", "--model", "235A"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "Uwaga: sekcja Kaucje została pominięta, bo wybrany model kasy nie ma tabeli kaucji.\n");
+    EXPECT_EQ(r.out, "Grupy: 1 rekord\nKody: 1 rekord\n");
+    r = run({"convert", "we.ZTX", "wy3.ZTX", "--model", "235A", "--sections", "kaucje"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(fs::exists(dir / "wy3.ZTX"));
+}
+
+TEST_F(Cli, AFailedConvertLeavesTheOutputUntouched) {
+    writeBytes(dir / "zly.ZTX",
+               document({"[Kody] Numer=1,4;Nazwa=6,16;Grupa=23,2;Cena=26,9;RodzajCeny=36,2;",
+                         "   1,a               , 1,     1,00,Pr,", "9999,b               , 1,"}));
+    writeBytes(dir / "wy.ZTX", "moje dane");
+    const Result r = run({"convert", "zly.ZTX", "wy.ZTX", "--model", "275"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Niepoprawne dane w pliku wejściowym:"), std::string::npos);
+    EXPECT_EQ(readBytes(dir / "wy.ZTX"), "moje dane");
+    EXPECT_EQ(run({"convert", "zly.ZTX", "wy.ZTX", "--sections", "grupy"}).status, 1);
+    EXPECT_EQ(readBytes(dir / "wy.ZTX"), "moje dane");
+}
