@@ -36,8 +36,15 @@ int writeIfDifferent(const QString& path, const QByteArray& content) {
     return 1;
 }
 
+// Waits for the tool (briefly): it only runs when a file was written, that
+// is on the first start or after the program moved.
 void runIfPresent(const QString& program, const QStringList& arguments) {
-    if (!QStandardPaths::findExecutable(program).isEmpty()) QProcess::startDetached(program, arguments);
+    if (QStandardPaths::findExecutable(program).isEmpty()) return;
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(5000)) tool.kill();
+    tool.waitForFinished(1000);
 }
 
 } // namespace
@@ -77,7 +84,7 @@ bool RegisterDocumentType(const QString& dataHome, const QString& executablePath
         writeIfDifferent(dataHome + "/icons/hicolor/64x64/apps/zelny4.png", programIconPng(64));
 
     // The desktop reads its caches, not these files: refresh them when
-    // something changed, without waiting.
+    // something changed.
     if (mimeWritten == 1) runIfPresent("update-mime-database", {dataHome + "/mime"});
     if (desktopWritten == 1) runIfPresent("update-desktop-database", {dataHome + "/applications"});
     return mimeWritten >= 0 && desktopWritten >= 0 && iconWritten >= 0;

@@ -229,10 +229,14 @@ TEST_F(ProgramTest, SavedDocumentLoadsBackAndTheCloseQuerySaves) {
 TEST_F(ProgramTest, AnUnusableTemporaryFolderIsReportedAndTheProgramGoesOn) {
     QDir().mkpath(home.path() + "/config/KWOR S.C.");
     QSettings(settingsFile(), QSettings::IniFormat).setValue("1.0/Kasa", 0);
+    const bool hadTmpdir = qEnvironmentVariableIsSet("TMPDIR");
     const QByteArray tmpdir = qgetenv("TMPDIR");
     qputenv("TMPDIR", (home.path() + "/" + QString(140, 'x')).toUtf8());
     start();
-    qputenv("TMPDIR", tmpdir);
+    if (hadTmpdir)
+        qputenv("TMPDIR", tmpdir);
+    else
+        qunsetenv("TMPDIR");
     EXPECT_EQ(program->exchangeFiles().tempPrefix, "");
     EXPECT_EQ(program->exchangeFiles().groups, "grupy.txt");
     showAndSettle();
@@ -240,6 +244,26 @@ TEST_F(ProgramTest, AnUnusableTemporaryFolderIsReportedAndTheProgramGoesOn) {
     EXPECT_EQ(dialogs->messages[0].text,
               "Nie mogę uzyskać nazwy katalogu tymczasowego (TEMP) lub jest ona zbyt długa");
     EXPECT_EQ(program->dm().MDGrupy.recordCount(), 10);
+}
+
+TEST_F(ProgramTest, ShippedTemplatesLoadBesideTheExecutable) {
+    QDir().mkpath(home.path() + "/config/KWOR S.C.");
+    QSettings(settingsFile(), QSettings::IniFormat).setValue("1.0/Kasa", KindA275);
+    ProgramOptions options;
+    options.programDir = qEnvironmentVariable("ZELNY_BIN");
+    ASSERT_FALSE(options.programDir.isEmpty());
+    options.makeDialogs = [this](TFormWait& wait) {
+        auto d = std::make_unique<test::ScriptedDialogs>(wait);
+        dialogs = d.get();
+        return d;
+    };
+    program = std::make_unique<Program>(std::move(options));
+    showAndSettle();
+    for (const auto& m : dialogs->messages)
+        ADD_FAILURE() << m.text;
+    EXPECT_EQ(program->dm().MDGrupy.recordCount(), 30);
+    EXPECT_FALSE(program->dm().Modified);
+    EXPECT_TRUE(program->formMain().TBKaucje->toolTip().contains("kolejnej wersji"));
 }
 
 TEST_F(ProgramTest, AWrongSettingStopsTheStartBeforeAnyWindow) {
