@@ -1,7 +1,6 @@
 // zelny4: the desktop program.
 #include "app/Program.h"
 #include "app/TFormMain.h"
-#include "common/Errors.h"
 #include "gui/QtDialogs.h"
 #include "gui/SystemLocale.h"
 
@@ -51,7 +50,8 @@ int main(int argc, char** argv) {
         const int result = QApplication::exec();
         program.finish();
         return result;
-    } catch (const zelny::EZelnyError& e) {
+    } catch (const std::exception& e) {
+        // A settings value of the wrong type, or settings that cannot be written.
         QMessageBox box(QMessageBox::Critical, "Zelny 4", zelny::messageText(e.what()));
         box.addButton("OK", QMessageBox::AcceptRole);
         box.exec();
