@@ -4,7 +4,7 @@
 #include "app/ModelProfile.h"
 #include "app/TDM.h"
 #include "common/Errors.h"
-#include "docfile/TFormWhatLoad.h"
+#include "docfile/LoadChoice.h"
 
 namespace zelny {
 

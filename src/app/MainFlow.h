@@ -3,6 +3,7 @@
 // sequence, loading and saving documents, the configuration change and the
 // question asked before the program closes.
 #include "common/Dialogs.h"
+#include "docfile/LoadChoice.h"
 
 #include <optional>
 #include <string>
@@ -11,7 +12,6 @@ namespace zelny {
 
 class Configuration;
 class TDM;
-struct LoadChoice;
 
 // The document file operations the commands run behind the wait window.
 class DocumentStore {

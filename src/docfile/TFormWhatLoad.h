@@ -2,6 +2,8 @@
 // The what-to-load dialog: which sections of a document to load, and
 // whether the editor tables are emptied first. Its ticks are kept between
 // uses within a run.
+#include "docfile/LoadChoice.h"
+
 #include <QDialog>
 #include <optional>
 
@@ -10,11 +12,6 @@ class QListWidget;
 class QPushButton;
 
 namespace zelny {
-
-struct LoadChoice {
-    unsigned sections = 0; // bit 0 groups, bit 1 codes, bit 2 deposits
-    bool deleteFirst = true;
-};
 
 class TFormWhatLoad : public QDialog {
     Q_OBJECT
