@@ -3,28 +3,12 @@
 // once at start and written once at the end. On Linux the store is the INI
 // file "$XDG_CONFIG_HOME/KWOR S.C./Zelny 4.conf", group "1.0"; on Windows the
 // registry key "Software\KWOR S.C.\Zelny 4\1.0" of the local machine.
+#include "app/StoredSettings.h"
+
 #include <QSettings>
 #include <QString>
-#include <string>
 
 namespace zelny {
-
-// The marker stored as the port when transmissions go through the modem.
-inline constexpr const char* ModemPortMarker = "@!PKABC!@";
-
-struct StoredSettings {
-    int kasa = 0;
-    int eprom235 = 0;
-    bool kaucje = true;
-    int raportNaPodst = 0;
-    std::string portName = "COM1";
-    int baud = 9600;
-    // Kept for other programs of the same maker: read and written back as found.
-    int wToECR = -1;
-    int wFromECR = -1;
-    int wToZTX = -1;
-    int wFromZTX = -1;
-};
 
 class SettingsStore {
 public:

@@ -2,7 +2,7 @@
 // What the transmission settings dialog shows and accepts, apart from its
 // controls: the stored port and speed brought into the dialog's choices, and
 // the check of a port name typed by the user.
-#include "app/SettingsStore.h"
+#include "app/StoredSettings.h"
 
 #include <optional>
 #include <string>
