@@ -59,6 +59,8 @@ public:
     TDM& dm() { return *dm_; }
     Configuration& configuration() { return *configuration_; }
     MainFlow& flow() { return *flow_; }
+    // The document reader and writer; the editors register their converters here.
+    DocumentFiles& documents() { return *documents_; }
     QtDialogs& dialogs() { return *dialogs_; }
     QtPrompts& prompts() { return *prompts_; }
     TFormMain& formMain() { return *formMain_; }
