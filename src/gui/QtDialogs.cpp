@@ -2,9 +2,11 @@
 
 #include "app/TFormWait.h"
 #include "common/Errors.h"
+#include "engine/TFormZSH.h"
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <stdexcept>
 
 namespace zelny {
 
@@ -74,12 +76,13 @@ void QtDialogs::runWithWait(const std::string& message, const std::function<void
     wait_.run(message, step, [this](const std::string& error) { tell(error, Severity::Error); });
 }
 
-void QtDialogs::runTransmission(const std::string&) {
-    throw EZelnyError("Transmisja z kasą nie jest jeszcze dostępna w tej wersji programu.");
+void QtDialogs::runTransmission(const std::string& parameters) {
+    if (!transmission_) throw std::logic_error("no communication window");
+    transmission_->Run(parameters);
 }
 
 void QtDialogs::showDuplicateNames() {
-    throw EZelnyError("Okno powtarzających się nazw nie jest jeszcze dostępne w tej wersji programu.");
+    if (duplicates_) duplicates_();
 }
 
 void runCommand(Dialogs& dialogs, const std::function<void()>& command) {

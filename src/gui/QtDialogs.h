@@ -11,6 +11,7 @@ class QWidget;
 namespace zelny {
 
 class TFormWait;
+class TFormZSH;
 
 class QtDialogs : public Dialogs {
 public:
@@ -18,6 +19,10 @@ public:
 
     // Message boxes are centred over this window.
     void setParentWindow(QWidget* parent) { parent_ = parent; }
+    // The communication window that runs transmissions, and what brings up
+    // the list of clashing names.
+    void setTransmissionWindow(TFormZSH* window) { transmission_ = window; }
+    void setDuplicateNamesWindow(std::function<void()> show) { duplicates_ = std::move(show); }
 
     Answer ask(const std::string& question, Severity severity) override;
     void tell(const std::string& message, Severity severity) override;
@@ -28,6 +33,8 @@ public:
 private:
     TFormWait& wait_;
     QWidget* parent_ = nullptr;
+    TFormZSH* transmission_ = nullptr;
+    std::function<void()> duplicates_;
 };
 
 // The program's texts break lines with CR LF or CR; message boxes want LF.

@@ -1,0 +1,92 @@
+#pragma once
+// What the groups, codes and deposits editors do, apart from their windows:
+// adding a record after the current one, storing a pending edit, and the
+// menu commands built on the read, send and delete steps. The windows pass
+// in how they ask for the read and send choices.
+#include "app/ModelProfile.h"
+#include "app/TDM.h"
+#include "common/Dialogs.h"
+#include "common/Format.h"
+#include "exchange/RegisterOperations.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace zelny {
+
+// Posts the table's record if it is being edited; a broken rule raises.
+void StorePendingEdit(Table& table);
+
+// Enter in an editor: a new record numbered one above the current one,
+// left open for editing. False when nothing was added (the number would
+// exceed the table's limit, or the next record already has it; the cursor
+// then stays on that record).
+bool AddGroup(TDM& dm, const ModelProfile& profile);
+bool AddCode(TDM& dm, const ModelProfile& profile);
+bool AddDeposit(TDM& dm);
+
+// The read dialog's answer (nothing when cancelled) and the send dialog's.
+using AskReadChoice = std::function<std::optional<ReadChoice>()>;
+using AskSend = std::function<bool()>;
+
+class GroupCommands {
+public:
+    GroupCommands(TDM& dm, const ModelProfile& profile, Dialogs& dialogs, const ExchangeFileNames& files,
+                  NumberFormat numbers)
+        : dm_(dm), dialogs_(dialogs), numbers_(numbers), operations(dm, profile, dialogs, files) {}
+
+    void Read(const AskReadChoice& ask);
+    void Send(const AskSend& ask);
+    void Check();
+
+private:
+    TDM& dm_;
+    Dialogs& dialogs_;
+    NumberFormat numbers_;
+
+public:
+    GroupOperations operations;
+};
+
+class CodeCommands {
+public:
+    CodeCommands(TDM& dm, const ModelProfile& profile, Dialogs& dialogs, const ExchangeFileNames& files,
+                 NumberFormat numbers)
+        : dm_(dm), dialogs_(dialogs), numbers_(numbers), operations(dm, profile, dialogs, files) {}
+
+    void Read(const AskReadChoice& ask);
+    void Send(const AskSend& ask);
+    void SendSelected(const std::vector<Bookmark>& selection, const AskSend& ask);
+    void DeleteSelected(const std::vector<Bookmark>& selection);
+    void Check();
+
+private:
+    TDM& dm_;
+    Dialogs& dialogs_;
+    NumberFormat numbers_;
+
+public:
+    CodeOperations operations;
+};
+
+class DepositCommands {
+public:
+    DepositCommands(TDM& dm, const ModelProfile& profile, Dialogs& dialogs, const ExchangeFileNames& files,
+                    NumberFormat numbers)
+        : dm_(dm), dialogs_(dialogs), numbers_(numbers), operations(dm, profile, dialogs, files) {}
+
+    void Read(const AskReadChoice& ask);
+    void Send(const AskSend& ask);
+    void Check();
+
+private:
+    TDM& dm_;
+    Dialogs& dialogs_;
+    NumberFormat numbers_;
+
+public:
+    DepositOperations operations;
+};
+
+} // namespace zelny
