@@ -15,7 +15,12 @@
 #include "app/TFormWyslanie.h"
 #include "docfile/TFormWhatLoad.h"
 #include "docfile/TFormWhatSave.h"
+#include "engine/TFormZSH.h"
 #include "exchange/ExchangeFiles.h"
+#include "exchange/TFormGrupy.h"
+#include "exchange/TFormKaucje.h"
+#include "exchange/TFormKody.h"
+#include "exchange/TFormPowtNazwy.h"
 #include "gui/QtDialogs.h"
 #include "gui/SystemLocale.h"
 
@@ -59,7 +64,40 @@ Program::Program(ProgramOptions options) : settings_(std::move(options.settings)
                                        programDir_.toStdString());
     formMain_ = std::make_unique<TFormMain>(*flow_, *dialogs_, settings_.placementFile());
     formMain_->followProfile(*profile_);
-    configuration_->addFollower([this](const ModelProfile& p) { formMain_->followProfile(p); });
+
+    // The communication window takes the port and speed stored at the moment
+    // a transmission starts.
+    formZSH_ = std::make_unique<TFormZSH>(*dialogs_, [this] {
+        return TransmissionSettings{settings_.values.portName, settings_.values.baud};
+    });
+    dialogs_->setTransmissionWindow(formZSH_.get());
+    const EditorContext editors{*dm_,
+                                *profile_,
+                                *dialogs_,
+                                exchangeFiles_,
+                                systemNumberFormat(),
+                                *formOdczyt_,
+                                *formWyslanie_,
+                                settings_.placementFile()};
+    formGrupy_ = std::make_unique<TFormGrupy>(editors);
+    formKody_ = std::make_unique<TFormKody>(editors);
+    formKaucje_ = std::make_unique<TFormKaucje>(editors);
+    formPowtNazwy_ =
+        std::make_unique<TFormPowtNazwy>(*dm_, *dialogs_, settings_.placementFile(), [this](int where) {
+            QWidget* editor = where == 0 ? static_cast<QWidget*>(formGrupy_.get()) : formKody_.get();
+            editor->show();
+            editor->raise();
+            editor->activateWindow();
+        });
+    dialogs_->setDuplicateNamesWindow([this] { formPowtNazwy_->showList(); });
+    formMain_->setEditorWindow(TFormMain::Editor::Grupy, formGrupy_.get());
+    formMain_->setEditorWindow(TFormMain::Editor::Kody, formKody_.get());
+    formMain_->setEditorWindow(TFormMain::Editor::Kaucje, formKaucje_.get());
+    configuration_->addFollower([this](const ModelProfile& p) {
+        formMain_->followProfile(p);
+        if (!p.DepositTable) formKaucje_->hide();
+        formGrupy_->updateVatPickList();
+    });
     dialogs_->setParentWindow(formMain_.get());
     prompts_->setParentWindow(formMain_.get());
 }
@@ -78,6 +116,15 @@ void Program::show(const QString& document) {
 }
 
 void Program::destroyWindows() {
+    formPowtNazwy_.reset();
+    formKaucje_.reset();
+    formKody_.reset();
+    formGrupy_.reset();
+    if (dialogs_) {
+        dialogs_->setTransmissionWindow(nullptr);
+        dialogs_->setDuplicateNamesWindow({});
+    }
+    formZSH_.reset();
     formMain_.reset();
     flow_.reset();
     prompts_.reset();

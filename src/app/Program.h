@@ -26,6 +26,11 @@ class TFormWait;
 class TFormWhatLoad;
 class TFormWhatSave;
 class TFormWyslanie;
+class TFormZSH;
+class TFormGrupy;
+class TFormKody;
+class TFormKaucje;
+class TFormPowtNazwy;
 
 struct ProgramOptions {
     SettingsStore settings = SettingsStore::platformDefault();
@@ -71,6 +76,11 @@ public:
     TFormWhatLoad& formWhatLoad() { return *formWhatLoad_; }
     TFormWyslanie& formWyslanie() { return *formWyslanie_; }
     TFormKonfig& formKonfig() { return *formKonfig_; }
+    TFormZSH& formZSH() { return *formZSH_; }
+    TFormGrupy& formGrupy() { return *formGrupy_; }
+    TFormKody& formKody() { return *formKody_; }
+    TFormKaucje& formKaucje() { return *formKaucje_; }
+    TFormPowtNazwy& formPowtNazwy() { return *formPowtNazwy_; }
 
 private:
     void destroyWindows();
@@ -90,6 +100,11 @@ private:
     std::unique_ptr<TFormWhatLoad> formWhatLoad_;
     std::unique_ptr<TFormWyslanie> formWyslanie_;
     std::unique_ptr<TFormKonfig> formKonfig_;
+    std::unique_ptr<TFormZSH> formZSH_;
+    std::unique_ptr<TFormGrupy> formGrupy_;
+    std::unique_ptr<TFormKody> formKody_;
+    std::unique_ptr<TFormKaucje> formKaucje_;
+    std::unique_ptr<TFormPowtNazwy> formPowtNazwy_;
     std::unique_ptr<QtPrompts> prompts_;
     std::unique_ptr<MainFlow> flow_;
     std::unique_ptr<TFormMain> formMain_;

@@ -35,6 +35,8 @@ public:
 
     // Moves to the cell of the table's current record and opens its editor.
     void editCurrent(const std::string& field);
+    // A cell editor is open.
+    bool editing() const { return state() == EditingState; }
 
     // Column widths and order under [section] of the INI file.
     void restoreLayout(const QString& iniFile, const QString& section);

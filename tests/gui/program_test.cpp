@@ -263,7 +263,8 @@ TEST_F(ProgramTest, ShippedTemplatesLoadBesideTheExecutable) {
         ADD_FAILURE() << m.text;
     EXPECT_EQ(program->dm().MDGrupy.recordCount(), 30);
     EXPECT_FALSE(program->dm().Modified);
-    EXPECT_TRUE(program->formMain().TBKaucje->toolTip().contains("kolejnej wersji"));
+    EXPECT_TRUE(program->formMain().TBKaucje->isEnabled());
+    EXPECT_TRUE(program->formMain().TBRaporty->toolTip().contains("kolejnej wersji"));
 }
 
 TEST_F(ProgramTest, AWrongSettingStopsTheStartBeforeAnyWindow) {
