@@ -6,6 +6,7 @@
 #include "link/ClosingSession.h"
 #include "link/EngineReporter.h"
 #include "link/Link.h"
+#include "link/Modem.h"
 #include "link/PortInterface.h"
 
 #include <new>
@@ -48,6 +49,10 @@ struct Engine::Run {
     void steps(std::string_view parameters, const std::string& portName, int portHandle);
     bool session(Link& link, ProtocolObject& protocol);
     void closingSessions();
+    // The port of the run, made on first use (dialling or the session).
+    PortInterface& portLine(const std::string& portName, int portHandle);
+    // After an error-free run with /H.
+    void hangUpWhenAsked(const std::string& portName, int portHandle);
     LinkTiming timing() const {
         LinkTiming t;
         t.wakeUpMs = static_cast<std::uint32_t>(model.wakeUpDelayMs);
@@ -130,28 +135,31 @@ void Engine::Run::steps(std::string_view parameters, const std::string& portName
     portNumber =
         switches.HasSwitch('I') ? 0 : static_cast<int>(ReadDecimal(switches.SwitchValue('P')).value_or(0));
 
+    const std::string direction = switches.SwitchValue('X');
+    if (direction == "J") {
+        // The register's report jobs are not built in this version: say so
+        // instead of sending a command nobody has checked (nor dialling for it).
+        output.ShowLine(engineText("Zdalne wywołanie raportu (/XJ) nie jest dostępne w tej wersji."));
+        errors.SetError(err::kInternal, false);
+        return;
+    }
     if (switches.HasSwitch('D')) {
         const std::string phone = switches.SwitchValue('D');
         if (phone.size() < 5 || (phone.front() != 'T' && phone.front() != 'P')) {
             errors.SetError(err::kBadPhone, false);
             return;
         }
+        if (engine.display_) engine.display_->Reset();
+        engine.showBanner(output, false);
+        for (int i = 0; i < 3; ++i)
+            output.ShowLine("");
+        Modem modem(portLine(portName, portHandle), errors, output, engine.StopRequested);
+        if (switches.HasSwitch('K'))
+            modem.SetInitCommand(Modem::InitCommandFromSwitch(switches.SwitchValue('K')));
+        if (!modem.ModemDial(portNumber, phone)) return;
     }
-    if (switches.HasSwitch('D') || switches.HasSwitch('H')) {
-        // Dialling and hanging up need the modem layer, which this build does
-        // not have: refuse before anything is sent rather than pretend.
-        output.ShowLine(engineText("Połączenie przez modem (/D, /H) nie jest dostępne w tej wersji."));
-        errors.SetError(err::kInternal, false);
-        return;
-    }
-    if (!switches.HasSwitch('X')) return;
-
-    const std::string direction = switches.SwitchValue('X');
-    if (direction == "J") {
-        // The register's report jobs are not built in this version: say so
-        // instead of sending a command nobody has checked.
-        output.ShowLine(engineText("Zdalne wywołanie raportu (/XJ) nie jest dostępne w tej wersji."));
-        errors.SetError(err::kInternal, false);
+    if (!switches.HasSwitch('X')) {
+        hangUpWhenAsked(portName, portHandle);
         return;
     }
     if (direction != "D" && direction != "U") {
@@ -161,8 +169,7 @@ void Engine::Run::steps(std::string_view parameters, const std::string& portName
     const bool sending = direction == "D";
     const std::string status = sending ? "Wysyłanie danych" : "Czytanie danych";
 
-    port = engine.portFactory_(reporter, portName, portHandle);
-    line = std::make_unique<PortInterface>(*port, engine.clock_);
+    portLine(portName, portHandle);
     std::unique_ptr<Link> link;
     std::unique_ptr<ProtocolObject> protocol;
     if (sending) {
@@ -183,6 +190,20 @@ void Engine::Run::steps(std::string_view parameters, const std::string& portName
 
     if (errors.Code() == err::kUserStop || switches.HasSwitch('*')) return;
     if (errors.ClosingAllowed()) closingSessions();
+    hangUpWhenAsked(portName, portHandle);
+}
+
+PortInterface& Engine::Run::portLine(const std::string& portName, int portHandle) {
+    if (!line) {
+        port = engine.portFactory_(reporter, portName, portHandle);
+        line = std::make_unique<PortInterface>(*port, engine.clock_);
+    }
+    return *line;
+}
+
+void Engine::Run::hangUpWhenAsked(const std::string& portName, int portHandle) {
+    if (errors.HasError() || !switches.HasSwitch('H')) return;
+    Modem(portLine(portName, portHandle), errors, output, engine.StopRequested).ModemHangUp(portNumber);
 }
 
 bool Engine::Run::session(Link& link, ProtocolObject& protocol) {

@@ -51,7 +51,7 @@ std::string RegisterLink::receiveByte(char c, std::int64_t now) {
         packet_ += c;
         if (static_cast<unsigned char>(c) < 32) {
             inPacket_ = false;
-            return packetComplete(now);
+            return packetComplete();
         }
         if (packet_.size() > kLongestPacket) {
             inPacket_ = false;
@@ -135,8 +135,7 @@ std::string RegisterLink::receiveByte(char c, std::int64_t now) {
     return {};
 }
 
-std::string RegisterLink::packetComplete(std::int64_t now) {
-    (void)now;
+std::string RegisterLink::packetComplete() {
     const std::optional<std::string> payload = checkBlock(packet_, expected_);
     if (!payload) {
         if (lastSequence_ && checkBlock(packet_, *lastSequence_) == lastPayload_) {

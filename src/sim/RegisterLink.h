@@ -45,7 +45,7 @@ private:
     enum class State { Idle, Packets, EnqSent, BlockSent, Silent };
 
     std::string receiveByte(char c, std::int64_t now);
-    std::string packetComplete(std::int64_t now);
+    std::string packetComplete();
     std::string pcEnded(std::int64_t now);
     std::string sendBlock(std::int64_t now);
     void endSession(const std::string& why);

@@ -24,10 +24,6 @@ std::optional<unsigned> parseHex(std::string_view text) {
     return value;
 }
 
-std::string hex(unsigned value, int digits) {
-    return HexText(value, digits);
-}
-
 // Bit of a letter B..P in the field masks of the read command; A, the record
 // key, has none.
 unsigned maskBit(char letter) {
@@ -78,7 +74,7 @@ RegisterSession::RegisterSession(RegisterMemory& memory, LogFunction log)
 
 bool RegisterSession::refuse(std::uint16_t code, const std::string& why) {
     memory_.setPendingStatus(code);
-    log_("odmowa, status " + hex(code, 4) + ": " + why);
+    log_("odmowa, status " + HexText(code, 4) + ": " + why);
     work_.clear();
     return false;
 }
@@ -103,7 +99,7 @@ bool RegisterSession::takeCommand(std::string_view payload) {
     }
     if (command == "/99-") {
         kind_ = Kind::Closing;
-        log_("polecenie: zakończenie, status " + hex(memory_.pendingStatus(), 4));
+        log_("polecenie: zakończenie, status " + HexText(memory_.pendingStatus(), 4));
         return true;
     }
     return refuse(status::kCommandError, "nieznane polecenie " + std::string(payload));
@@ -114,7 +110,7 @@ bool RegisterSession::takeHeader(std::string_view payload) {
     const std::optional<BlockHeader> header = ParseBlockHeader(payload);
     if (!header) return refuse(status::kUnknownText, "nieczytelny nagłówek");
     const TableLayout* layout = memory_.layout(header->table);
-    if (!layout) return refuse(status::kUndefinedTable, "nieznana tabela " + hex(header->table, 2));
+    if (!layout) return refuse(status::kUndefinedTable, "nieznana tabela " + HexText(header->table, 2));
     sendRecordSize_ = 0;
     for (int i = 0; i < kHeaderGroups; ++i) {
         const int size = header->sizes[static_cast<std::size_t>(i)];
@@ -129,7 +125,7 @@ bool RegisterSession::takeHeader(std::string_view payload) {
     sendLayout_ = layout;
     if (!work_.count(layout->table())) work_[layout->table()] = memory_.records(layout->table());
     blockOpen_ = true;
-    log_("nagłówek: tabela " + hex(header->table, 2) + ", blok " + std::to_string(header->block) + " z " +
+    log_("nagłówek: tabela " + HexText(header->table, 2) + ", blok " + std::to_string(header->block) + " z " +
          std::to_string(header->count) + ", rekord " + std::to_string(sendRecordSize_) + " B");
     return true;
 }
@@ -172,13 +168,18 @@ bool RegisterSession::takeData(std::string_view payload) {
             continue;
         }
         auto [it, created] = records.try_emplace(n, sendLayout_->emptyRecord());
-        if (created) it->second.replace(0, parts[0].size(), sendLayout_->keyBytes(n));
+        if (created) {
+            const std::string key = sendLayout_->keyBytes(n);
+            it->second.replace(0, key.size(), key);
+        }
         for (int i = 1; i < kHeaderGroups; ++i)
             if (!parts[static_cast<std::size_t>(i)].empty()) {
                 const GroupLayout* group = sendLayout_->group(static_cast<char>('A' + i));
                 it->second.replace(static_cast<std::size_t>(group->offset),
                                    static_cast<std::size_t>(group->size), parts[static_cast<std::size_t>(i)]);
             }
+        if (memory_.model().uniqueNames && nameInUse(table, n, it->second))
+            return refuse(status::kNameInUse, "nazwa rekordu " + std::to_string(n) + " jest już w kasie");
         log_(std::string(created ? "nowy rekord " : "zmieniony rekord ") + std::to_string(n));
     }
     if (packet->endOfBlock) {
@@ -186,6 +187,29 @@ bool RegisterSession::takeData(std::string_view payload) {
         blockSeen_ = true;
     }
     return true;
+}
+
+// Names compare without their trailing blanks; a blank name clashes with none.
+bool RegisterSession::nameInUse(int table, int number, std::string_view record) const {
+    auto nameOf = [](const TableLayout& layout, std::string_view bytes) {
+        const GroupLayout* name = layout.group('E');
+        std::string_view text =
+            name ? bytes.substr(static_cast<std::size_t>(name->offset), static_cast<std::size_t>(name->size))
+                 : std::string_view();
+        while (!text.empty() && text.back() == ' ')
+            text.remove_suffix(1);
+        return text;
+    };
+    const std::string_view name = nameOf(*TableLayout::find(table), record);
+    if (name.empty()) return false;
+    for (int other : {0x01, 0x11}) {
+        const auto work = work_.find(other);
+        const RecordMap& records = work != work_.end() ? work->second : memory_.records(other);
+        const TableLayout& layout = *TableLayout::find(other);
+        for (const auto& [n, bytes] : records)
+            if (!(other == table && n == number) && nameOf(layout, bytes) == name) return true;
+    }
+    return false;
 }
 
 bool RegisterSession::startRead(std::string_view arguments) {
@@ -212,7 +236,8 @@ bool RegisterSession::startRead(std::string_view arguments) {
         if (!mask) return refuse(status::kCommandError, "zła maska zerowania");
         zeroMask_ = *mask;
     }
-    log_("polecenie: odczyt tabeli " + hex(*table, 2) + (readAll_ ? "" : ", maska " + hex(readMask_, 4)));
+    log_("polecenie: odczyt tabeli " + HexText(*table, 2) +
+         (readAll_ ? "" : ", maska " + HexText(readMask_, 4)));
     return true;
 }
 
@@ -222,7 +247,7 @@ bool RegisterSession::pcFinished() {
         if (blockSeen_ && !blockOpen_) {
             for (auto& [table, records] : work_) {
                 memory_.records(table) = std::move(records);
-                log_("tabela " + hex(static_cast<unsigned>(table), 2) +
+                log_("tabela " + HexText(static_cast<unsigned>(table), 2) +
                      " zapisana, rekordów: " + std::to_string(memory_.records(table).size()));
             }
             modified_ = !work_.empty();
@@ -235,7 +260,7 @@ bool RegisterSession::pcFinished() {
         buildReadAnswer();
         return true;
     case Kind::Closing:
-        answer_ = {hex(memory_.pendingStatus(), 4) + "0000"};
+        answer_ = {HexText(memory_.pendingStatus(), 4) + "0000"};
         return true;
     case Kind::None:
         return false;
@@ -247,7 +272,7 @@ void RegisterSession::buildReadAnswer() {
     answer_.clear();
     const TableLayout* layout = memory_.layout(readTable_);
     if (!layout) {
-        refuse(status::kUndefinedTable, "nieznana tabela " + hex(static_cast<unsigned>(readTable_), 2));
+        refuse(status::kUndefinedTable, "nieznana tabela " + HexText(static_cast<unsigned>(readTable_), 2));
         return;
     }
     std::vector<const GroupLayout*> groups;

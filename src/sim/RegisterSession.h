@@ -49,6 +49,7 @@ private:
     bool takeData(std::string_view payload);
     bool startRead(std::string_view arguments);
     void buildReadAnswer();
+    bool nameInUse(int table, int number, std::string_view record) const;
 
     RegisterMemory& memory_;
     LogFunction log_;

@@ -19,7 +19,12 @@ const char* const kSimUsage =
     "  --fault USTERKA     checksum, nak, eot[=STATUS], silent lub hang (można powtarzać)\n"
     "  --pace              tempo łącza jak przy prędkości --baud\n"
     "  --baud N            prędkość łącza (domyślnie 19200)\n"
-    "  --once              koniec po jednej pełnej transmisji (z sesją zamykającą)\n"
+    "  --once              koniec po jednej pełnej transmisji (z sesją zamykającą;\n"
+    "                      z --modem dopiero po rozłączeniu)\n"
+    "  --modem             przed kasą modem Hayesa (kody numeryczne), PC najpierw dzwoni\n"
+    "  --dial-result N     odpowiedź modemu na ATD: 1 połączenie (także 5, 9 i więcej),\n"
+    "                      2, 3, 4, 6, 7 (zajęte) lub 8 bez połączenia (domyślnie 1)\n"
+    "  --dial-time MS      czas od ATD do odpowiedzi w ms (domyślnie 1500)\n"
     "  --verbose           dziennik pracy na stderr\n";
 
 namespace {
@@ -85,6 +90,12 @@ SimOptions parseSimOptions(const std::vector<std::string>& arguments) {
             options.baud = static_cast<unsigned>(number(option, value(), 4000000));
         else if (option == "--once")
             options.once = true;
+        else if (option == "--modem")
+            options.modem = true;
+        else if (option == "--dial-result")
+            options.dialResult = static_cast<int>(number(option, value(), 99));
+        else if (option == "--dial-time")
+            options.dialMs = static_cast<unsigned>(number(option, value(), 600000));
         else if (option == "--verbose")
             options.verbose = true;
         else if (option == "--help" || option == "-h")
@@ -95,6 +106,9 @@ SimOptions parseSimOptions(const std::vector<std::string>& arguments) {
     if (options.linkPath.empty() &&
         std::find(arguments.begin(), arguments.end(), "--link") != arguments.end())
         throw EZelnyError("Pusta ścieżka opcji --link");
+    for (const char* modemOption : {"--dial-result", "--dial-time"})
+        if (!options.modem && std::find(arguments.begin(), arguments.end(), modemOption) != arguments.end())
+            throw EZelnyError(std::string("Opcja ") + modemOption + " wymaga opcji --modem");
     if (options.baud == 0) throw EZelnyError("Nieprawidłowa wartość opcji --baud: \"0\"");
     const auto model = registerModel(options.modelName, options.deposits);
     if (!model)

@@ -23,6 +23,10 @@ struct SimOptions {
     bool pace = false;
     unsigned baud = 19200;
     bool once = false;
+    // A Hayes modem in front of the register: the PC dials it first.
+    bool modem = false;
+    int dialResult = 1;     // the modem's answer to ATD
+    unsigned dialMs = 1500; // from ATD to that answer
     bool verbose = false;
     bool help = false;
 };

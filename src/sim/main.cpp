@@ -3,6 +3,7 @@
 // until SIGINT or SIGTERM (or, with --once, after one complete transmission).
 #include "common/Errors.h"
 #include "sim/DemoSales.h"
+#include "sim/HayesModem.h"
 #include "sim/PtyLine.h"
 #include "sim/RegisterLink.h"
 #include "sim/SimOptions.h"
@@ -109,28 +110,44 @@ int run(const SimOptions& options) {
         line.slavePath());
 
     RegisterLink link(memory, options.registerNumber, options.faults, log);
+    std::optional<HayesModem> modem;
+    if (options.modem) modem.emplace(HayesModem::Settings{options.dialResult, options.dialMs});
+    bool online = false;
+    bool callEnded = false; // behind a modem: the call has ended since the run began
     bool open = false;
     std::string bytes;
     // With --once: when the run is complete; the program still waits for the
     // PC to close its port (a while at most), since closing our end at once
-    // would take the last EOT away from the line.
+    // would take the last EOT away from the line. Behind a modem the run is
+    // complete with the hang-up that follows, or when the PC stays away.
     std::optional<std::chrono::steady_clock::time_point> finished;
+    std::optional<std::chrono::steady_clock::time_point> closedAt;
     while (!stopRequested) {
         const PtyLine::Event event = line.wait(50ms, bytes);
-        if (finished &&
-            (event == PtyLine::Event::Closed || std::chrono::steady_clock::now() > *finished + 3s))
+        const auto clock = std::chrono::steady_clock::now();
+        if (finished && (event == PtyLine::Event::Closed || clock > *finished + 3s)) break;
+        if (modem && options.once && link.closingsServed() > 0 && !finished && !open && closedAt &&
+            clock > *closedAt + 3s)
             break;
         if (event == PtyLine::Event::Closed) {
             log("PC zamknął łącze");
             link.lineDropped();
             open = false;
+            closedAt = clock;
             continue;
         }
         std::string answer;
         if (event == PtyLine::Event::Data) {
             if (!open) log("PC otworzył łącze");
             open = true;
-            answer = link.receive(bytes, nowMs());
+            if (modem) {
+                const HayesModem::Output passed = modem->receive(bytes, nowMs());
+                answer = passed.toPc;
+                if (!passed.toRegister.empty())
+                    answer += modem->fromRegister(link.receive(passed.toRegister, nowMs()));
+            } else {
+                answer = link.receive(bytes, nowMs());
+            }
             // A register answers only after the line has carried the packet;
             // the PC discards its input right after it has sent.
             if (!answer.empty())
@@ -138,10 +155,24 @@ int run(const SimOptions& options) {
                                                                20ms, wireTime(bytes.size(), options.baud))
                                                          : std::chrono::microseconds(20ms));
         }
-        answer += link.tick(nowMs());
+        if (modem) {
+            answer += modem->tick(nowMs());
+            answer += modem->fromRegister(link.tick(nowMs()));
+            if (modem->online() != online) {
+                online = modem->online();
+                log(online ? "modem: połączenie z kasą" : "modem: tryb komend");
+            }
+            if (modem->takeCallEnded()) {
+                log("modem: rozłączono");
+                link.lineDropped();
+                callEnded = true;
+            }
+        } else {
+            answer += link.tick(nowMs());
+        }
         if (!answer.empty()) line.write(answer, options.pace ? options.baud : 0);
         if (link.takeModified()) save(memory, options, log);
-        if (options.once && link.closingsServed() > 0 && !finished)
+        if (options.once && link.closingsServed() > 0 && !finished && (!modem || callEnded))
             finished = std::chrono::steady_clock::now();
     }
     if (!options.linkPath.empty()) removeLink(options.linkPath, line.slavePath());

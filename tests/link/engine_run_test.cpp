@@ -87,16 +87,10 @@ TEST_F(EngineRunTest, FailedValidationOpensNoPort) {
               (std::vector<int>{32, 38, 38, 32}));
 }
 
-TEST_F(EngineRunTest, ModemRunsAreRefusedBeforeAnythingIsSent) {
-    for (const char* tail : {"/DT123456 /XU", "/H /XU", "/H"}) {
-        SCOPED_TRACE(tail);
-        const auto result = run(readParameters() + " " + tail);
-        EXPECT_NE(result.code, 0);
-        EXPECT_FALSE(result.message.empty());
-        EXPECT_EQ(portsMade, 0);
-    }
+TEST_F(EngineRunTest, BadPhoneAndReportJobsAreRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(run("/P1 /D123 /XU").code, 4889);
-    const auto job = run("/P1 /XJ /J1");
+    EXPECT_EQ(run("/P1 /DX12345 /H").code, 4889);
+    const auto job = run("/P1 /XJ /J1 /DT123456");
     EXPECT_EQ(job.code, 39321);
     EXPECT_TRUE(shown(toCp1250("Zdalne wywołanie raportu (/XJ) nie jest dostępne w tej wersji.")));
     EXPECT_EQ(portsMade, 0);

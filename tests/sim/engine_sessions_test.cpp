@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <unistd.h>
 
 namespace zelny::sim {
@@ -41,16 +42,16 @@ protected:
     std::string runSend(const std::string& tail) {
         SendSession session(errors, output);
         EXPECT_TRUE(session.Setup(1, switches(tail)));
-        EXPECT_EQ(link.receive(session.OpeningPacket(), 0), kAckText);
+        EXPECT_EQ(link_->receive(session.OpeningPacket(), 0), kAckText);
         std::string answer;
         bool last = false;
         while (!last) {
             const std::string packet = session.NextPacket(last);
             if (packet.empty()) break;
-            answer = link.receive(packet, 0);
+            answer = link_->receive(packet, 0);
             if (answer != kAckText) break;
         }
-        if (answer == kAckText) link.receive(kEotText, 0);
+        if (answer == kAckText) link_->receive(kEotText, 0);
         session.EndNotice(answer == kAckText);
         session.Destroy();
         return answer;
@@ -60,15 +61,15 @@ protected:
     bool runRead(const std::string& tail) {
         ReadSession session(errors, output);
         EXPECT_TRUE(session.Setup(1, switches(tail)));
-        EXPECT_EQ(link.receive(session.OpeningPacket(), 0), kAckText);
+        EXPECT_EQ(link_->receive(session.OpeningPacket(), 0), kAckText);
         bool last = false;
-        EXPECT_EQ(link.receive(session.NextPacket(last), 0), kAckText);
+        EXPECT_EQ(link_->receive(session.NextPacket(last), 0), kAckText);
         EXPECT_TRUE(last);
-        EXPECT_EQ(link.receive(kEotText, 0), kEnqText);
-        std::string block = link.receive(kAckText, 0);
+        EXPECT_EQ(link_->receive(kEotText, 0), kEnqText);
+        std::string block = link_->receive(kAckText, 0);
         while (block.size() > 1 && block[0] == kStx) {
             if (!session.TakeBlock(std::string_view(block).substr(1))) return false;
-            block = link.receive(kAckText, 0);
+            block = link_->receive(kAckText, 0);
         }
         session.EndNotice(block == kEotText);
         session.Destroy();
@@ -85,6 +86,7 @@ protected:
 
     RegisterMemory memory;
     RegisterLink link;
+    RegisterLink* link_ = &link; // the register the sessions talk to
     EngineOutput output;
     ErrorRecord errors;
     std::string file;
@@ -124,6 +126,26 @@ TEST_F(EngineSessionsTest, NumberedRecordsTakeTheirNumbersFromThePacket) {
     EXPECT_EQ(runSend("/T19 /AD /XD"), kAckText);
     ASSERT_TRUE(runRead("/T19 /AAD /XU"));
     EXPECT_EQ(readFile(), "   3,     0.50,\n   4,     0.75,\n   9,     1.00,\n");
+    EXPECT_EQ(memory.records(0x19).at(9).size(),
+              static_cast<std::size_t>(TableLayout::find(0x19)->recordSize()));
+}
+
+TEST_F(EngineSessionsTest, ModelsWithUniqueNamesRefuseANameInUse) {
+    RegisterMemory unique(*registerModel("277", true));
+    RegisterLink uniqueLink(unique, 1, {}, [](const std::string&) {});
+    for (auto [memoryUsed, linkUsed, status] :
+         {std::tuple{&memory, &link, status::kOk}, std::tuple{&unique, &uniqueLink, status::kNameInUse}}) {
+        SCOPED_TRACE(memoryUsed->model().name);
+        link_ = linkUsed;
+        writeFile(" 1,01, 0,00,     1.00,Pieczywo        ,\n");
+        EXPECT_EQ(runSend("/T01 /AABDE /XD"), kAckText);
+        writeFile(" 1,01, 0,00,     1.00,Pieczywo        ,\n"); // the same record again: no clash with itself
+        EXPECT_EQ(runSend("/T01 /AABDE /XD"), kAckText);
+        writeFile("   5, 1,00,     2.00,Pieczywo        ,\n");
+        EXPECT_EQ(runSend("/T11 /AABDE /XD"), status == status::kOk ? kAckText : kEotText);
+        EXPECT_EQ(memoryUsed->pendingStatus(), status);
+        EXPECT_EQ(memoryUsed->records(0x11).size(), status == status::kOk ? 1u : 0u);
+    }
 }
 
 TEST_F(EngineSessionsTest, NumbersAboveTheLimitAreRefused) {

@@ -1,0 +1,104 @@
+#include "app/Program.h"
+
+#include "app/Configuration.h"
+#include "app/DocumentFiles.h"
+#include "app/FileAssociation.h"
+#include "app/MainFlow.h"
+#include "app/ModelProfile.h"
+#include "app/QtPrompts.h"
+#include "app/TDM.h"
+#include "app/TFormKonfig.h"
+#include "app/TFormMain.h"
+#include "app/TFormOdczyt.h"
+#include "app/TFormUstawienia.h"
+#include "app/TFormWait.h"
+#include "app/TFormWyslanie.h"
+#include "docfile/TFormWhatLoad.h"
+#include "docfile/TFormWhatSave.h"
+#include "exchange/ExchangeFiles.h"
+#include "gui/QtDialogs.h"
+#include "gui/SystemLocale.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace zelny {
+
+Program::Program(ProgramOptions options) : settings_(std::move(options.settings)) {
+    // Startup: the program's folder, the exchange file names, the document
+    // type, the ten values and the model derived from them.
+    programDir_ = options.programDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.programDir;
+    if (!programDir_.endsWith('/')) programDir_ += '/';
+    const QString executable = QCoreApplication::applicationFilePath();
+    exchangeFiles_ = systemExchangeFileNames();
+    RegisterDocumentType(options.dataHome.isEmpty() ? userDataHome() : options.dataHome, executable);
+    settings_.load();
+    profile_ = std::make_unique<ModelProfile>();
+    profile_->ApplyModel(settings_.values.kasa, settings_.values.kaucje, settings_.values.eprom235);
+
+    dm_ = std::make_unique<TDM>(*profile_);
+    dm_->setNumberFormat(systemNumberFormat());
+    configuration_ = std::make_unique<Configuration>(*profile_, *dm_, settings_.firstRun);
+    documents_ = std::make_unique<DocumentFiles>(*dm_, systemNumberFormat());
+
+    formWait_ = std::make_unique<TFormWait>();
+    dialogs_ =
+        options.makeDialogs ? options.makeDialogs(*formWait_) : std::make_unique<QtDialogs>(*formWait_);
+    // The modem connection is not offered by this window set, so no modem
+    // port is ever occupied.
+    formUstawienia_ = std::make_unique<TFormUstawienia>(
+        settings_.values, [] { return ModemPort(); }, *dialogs_);
+    formOdczyt_ = std::make_unique<TFormOdczyt>(*formUstawienia_);
+    formWhatSave_ = std::make_unique<TFormWhatSave>();
+    formWhatLoad_ = std::make_unique<TFormWhatLoad>();
+    formWyslanie_ = std::make_unique<TFormWyslanie>(*formUstawienia_);
+    formKonfig_ = std::make_unique<TFormKonfig>(*configuration_);
+    prompts_ = std::make_unique<QtPrompts>(*dialogs_, *formWhatLoad_, *formWhatSave_, *formKonfig_,
+                                           *formUstawienia_);
+    flow_ = std::make_unique<MainFlow>(*dialogs_, *prompts_, *documents_, *dm_, *configuration_,
+                                       programDir_.toStdString());
+    formMain_ = std::make_unique<TFormMain>(*flow_, *dialogs_, settings_.placementFile());
+    formMain_->followProfile(*profile_);
+    configuration_->addFollower([this](const ModelProfile& p) { formMain_->followProfile(p); });
+    dialogs_->setParentWindow(formMain_.get());
+    prompts_->setParentWindow(formMain_.get());
+}
+
+Program::~Program() {
+    destroyWindows();
+}
+
+void Program::show(const QString& document) {
+    if (exchangeFiles_.tempPrefix.empty())
+        dialogs_->tell("Nie mogę uzyskać nazwy katalogu tymczasowego (TEMP) lub jest ona zbyt długa",
+                       Severity::Error);
+    if (!document.isEmpty())
+        flow_->setStartupDocument(QDir::current().absoluteFilePath(document).toStdString());
+    formMain_->showPlaced();
+}
+
+void Program::destroyWindows() {
+    formMain_.reset();
+    flow_.reset();
+    prompts_.reset();
+    formKonfig_.reset();
+    formWyslanie_.reset();
+    formWhatLoad_.reset();
+    formWhatSave_.reset();
+    formOdczyt_.reset();
+    formUstawienia_.reset();
+    dialogs_.reset();
+    formWait_.reset();
+}
+
+void Program::finish() {
+    destroyWindows();
+    // Shutdown: the configuration as last applied goes back with the rest.
+    const ModelConfig& config = profile_->config();
+    settings_.values.kasa = config.kasa;
+    settings_.values.eprom235 = config.eprom235;
+    settings_.values.kaucje = config.kaucje;
+    settings_.save();
+}
+
+} // namespace zelny

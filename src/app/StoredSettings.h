@@ -1,0 +1,25 @@
+#pragma once
+// The ten values of the program's configuration as held in memory between
+// start and end, with their defaults.
+#include <string>
+
+namespace zelny {
+
+// The marker stored as the port when transmissions go through the modem.
+inline constexpr const char* ModemPortMarker = "@!PKABC!@";
+
+struct StoredSettings {
+    int kasa = 0;
+    int eprom235 = 0;
+    bool kaucje = true;
+    int raportNaPodst = 0;
+    std::string portName = "COM1";
+    int baud = 9600;
+    // Carried over: read at start and written back unchanged; nothing here uses them.
+    int wToECR = -1;
+    int wFromECR = -1;
+    int wToZTX = -1;
+    int wFromZTX = -1;
+};
+
+} // namespace zelny

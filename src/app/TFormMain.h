@@ -1,0 +1,65 @@
+#pragma once
+// The main window: a small two-row toolbar from which every function starts.
+#include <QMainWindow>
+#include <functional>
+
+class QToolBar;
+class QToolButton;
+
+namespace zelny {
+
+class Dialogs;
+class MainFlow;
+class ModelProfile;
+
+class TFormMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // placementFile: "Zelny4.INI", where the window keeps its place.
+    TFormMain(MainFlow& flow, Dialogs& dialogs, QString placementFile, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // The editor and report windows the toolbar opens. A command whose
+    // window is not there stays disabled.
+    enum class Editor { Raporty, Grupy, Kody, Kaucje };
+    void setEditorWindow(Editor editor, QWidget* window);
+
+    // Follows a newly applied register model: the deposits command.
+    void followProfile(const ModelProfile& profile);
+
+    // Shows the window as it was left: its place and state.
+    void showPlaced();
+
+    QToolButton* TBWczytaj;
+    QToolButton* TBZapisz;
+    QToolButton* TBRaporty;
+    QToolButton* TBGrupy;
+    QToolButton* TBKody;
+    QToolButton* TBKaucje;
+    QToolButton* TBAbout;
+    QToolButton* TBLSH;
+    QToolButton* TBKonfig;
+    QToolButton* TBConnect;
+    QToolButton* TBDisconnect;
+    QToolButton* TBModem;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QToolButton* addButton(QToolBar* bar, const char* name, const char* caption, int icon,
+                           bool visible = true);
+    void command(const std::function<void()>& step);
+    void openEditor(Editor editor);
+    void updateEditorButtons();
+
+    MainFlow& flow_;
+    Dialogs& dialogs_;
+    QString placementFile_;
+    QWidget* editors_[4] = {};
+    bool depositTable_ = false;
+    bool placementSaved_ = false;
+};
+
+} // namespace zelny

@@ -1,0 +1,40 @@
+#pragma once
+// The person interface answered with Qt windows: message boxes for questions
+// and messages, the wait window for longer steps.
+#include "common/Dialogs.h"
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace zelny {
+
+class TFormWait;
+
+class QtDialogs : public Dialogs {
+public:
+    explicit QtDialogs(TFormWait& wait);
+
+    // Message boxes are centred over this window.
+    void setParentWindow(QWidget* parent) { parent_ = parent; }
+
+    Answer ask(const std::string& question, Severity severity) override;
+    void tell(const std::string& message, Severity severity) override;
+    void runWithWait(const std::string& message, const std::function<void()>& step) override;
+    void runTransmission(const std::string& parameters) override;
+    void showDuplicateNames() override;
+
+private:
+    TFormWait& wait_;
+    QWidget* parent_ = nullptr;
+};
+
+// The program's texts break lines with CR LF or CR; message boxes want LF.
+QString messageText(const std::string& message);
+
+// Runs one command started from a window: an error that ends it is shown
+// once through dialogs, a silent abort ends it quietly.
+void runCommand(Dialogs& dialogs, const std::function<void()>& command);
+
+} // namespace zelny

@@ -1,0 +1,155 @@
+// zelny4-screenshots OUTDIR: starts the desktop program with a fresh
+// settings folder holding a configured ER-A275P and saves a picture of the
+// main window and of each dialog into OUTDIR. Run it under a real display
+// server (xvfb-run) to see what a user sees; tests/gui/screenshots.sh does.
+#include "app/MainFlow.h"
+#include "app/Program.h"
+#include "app/QtPrompts.h"
+#include "app/TFormAbout.h"
+#include "app/TFormKonfig.h"
+#include "app/TFormMain.h"
+#include "app/TFormOdczyt.h"
+#include "app/TFormUstawienia.h"
+#include "app/TFormWait.h"
+#include "app/TFormWyslanie.h"
+#include "docfile/Document.h"
+#include "docfile/TFormWhatLoad.h"
+#include "docfile/TFormWhatSave.h"
+#include "gui/QtDialogs.h"
+#include "gui/SystemLocale.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+void settle(int ms = 150) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+bool save(QWidget& w, const QString& dir, const char* name) {
+    w.show();
+    w.raise();
+    settle();
+    const QString path = dir + "/" + name + ".png";
+    const bool ok = w.grab().save(path);
+    std::printf("%s %s (%s)\n", ok ? "zapisano" : "BŁĄD", qPrintable(path), qPrintable(w.windowTitle()));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    zelny::installPolishQtTexts();
+    if (argc < 2) {
+        std::fprintf(stderr, "użycie: zelny4-screenshots FOLDER\n");
+        return 2;
+    }
+    const QString out = QDir(argv[1]).absolutePath();
+    QDir().mkpath(out);
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    {
+        QSettings stored(home.path() + "/config/KWOR S.C./Zelny 4.conf", QSettings::IniFormat);
+        stored.setValue("1.0/Kasa", 1);
+        stored.setValue("1.0/Kaucje", 1);
+    }
+    const QString bin = qEnvironmentVariable("ZELNY_BIN", QCoreApplication::applicationDirPath() + "/../bin");
+
+    // A message box (a missing template, say) would wait for a click: note
+    // its text and close it.
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            std::printf("komunikat: %s\n", qPrintable(box->text()));
+            box->done(0);
+        }
+    });
+    boxes.start(100);
+
+    QElapsedTimer started;
+    started.start();
+    zelny::ProgramOptions options;
+    options.settings = zelny::SettingsStore::platformDefault();
+    options.programDir = bin;
+    zelny::Program program(std::move(options));
+    program.show();
+    settle(50);
+    std::printf("okno główne po %lld ms\n", static_cast<long long>(started.elapsed()));
+    while (!program.flow().shownOnce() || program.formWait().isVisible())
+        settle(20);
+
+    bool ok = save(program.formMain(), out, "main");
+    ok &= save(program.formKonfig(), out, "konfig");
+    program.formKonfig().hide();
+    ok &= save(program.formUstawienia(), out, "ustawienia");
+    program.formUstawienia().hide();
+    ok &= save(program.formOdczyt(), out, "odczyt");
+    program.formOdczyt().hide();
+    ok &= save(program.formWyslanie(), out, "wyslanie");
+    program.formWyslanie().hide();
+    program.formWhatLoad().prepare(zelny::SectionGroups | zelny::SectionCodes);
+    ok &= save(program.formWhatLoad(), out, "co-wczytac");
+    program.formWhatLoad().hide();
+    program.formWhatSave().prepare(program.profile().DepositTable);
+    ok &= save(program.formWhatSave(), out, "co-zapisac");
+    program.formWhatSave().hide();
+    zelny::TFormAbout about;
+    ok &= save(about, out, "o-programie");
+    about.hide();
+    program.formWait().findChild<QLabel*>("Message")->setText("Wczytuję dane...");
+    ok &= save(program.formWait(), out, "czekaj");
+    program.formWait().hide();
+
+    // Modal windows the program opens itself: pictured once they are up,
+    // then cancelled.
+    const auto modal = [&](const char* name, const std::function<void()>& open) {
+        QTimer grab;
+        grab.setSingleShot(true);
+        QObject::connect(&grab, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w) return;
+            const QString path = out + "/" + name + ".png";
+            const bool saved = w->grab().save(path);
+            std::printf("%s %s (%s)\n", saved ? "zapisano" : "BŁĄD", qPrintable(path),
+                        qPrintable(w->windowTitle()));
+            ok &= saved;
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                box->done(0);
+            else if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+        });
+        boxes.stop();
+        grab.start(400);
+        open();
+        boxes.start(100);
+    };
+    modal("otworz", [&] { program.prompts().openFileName(""); });
+    modal("zapisz", [&] { program.prompts().saveFileName(""); });
+    modal("pytanie", [&] {
+        program.dialogs().ask("Czy przed wyjściem z programu chcesz zapisać dane ?",
+                              zelny::Severity::Confirmation);
+    });
+
+    // The first-run state of the configuration dialog.
+    program.settings().firstRun = true;
+    ok &= save(program.formKonfig(), out, "konfig-pierwsze");
+    program.formKonfig().hide();
+    program.settings().firstRun = false;
+
+    program.dm().Modified = false;
+    program.formMain().close();
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,243 @@
+// The transmission settings: stored port and speed brought into the dialog,
+// the port name check, and the dialog's OK.
+#include "GuiTest.h"
+
+#include "app/TFormOdczyt.h"
+#include "app/TFormUstawienia.h"
+#include "app/TFormWait.h"
+#include "app/TFormWyslanie.h"
+#include "app/TransmissionSettings.h"
+#include "common/Errors.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace zelny;
+
+namespace {
+
+struct PrepareCase {
+    const char* name;
+    std::string port;
+    int baud;
+    ModemPort modem;
+    std::string editBefore;
+    // expected
+    PortButton button;
+    std::string storedPort;
+    int storedBaud;
+    std::string editAfter;
+    bool com1Enabled;
+    bool com2Enabled;
+    bool modemEnabled;
+};
+
+TEST(PrepareTransmissionSettings, CasesOfStoredPortSpeedAndModem) {
+    // clang-format off
+    const PrepareCase cases[] = {
+        {"lower-case com2", "com2", 9600, {}, "COM3", PortButton::Com2, "com2", 9600, "COM3", true, true, false},
+        {"other port", "COM5", 4800, {}, "COM3", PortButton::Other, "COM5", 4800, "COM5", true, true, false},
+        {"device path", "/dev/ttyUSB0", 2400, {}, "COM3", PortButton::Other, "/dev/ttyUSB0", 2400, "/dev/ttyUSB0",
+         true, true, false},
+        {"unknown speed", "COM1", 1200, {}, "COM3", PortButton::Com1, "COM1", 9600, "COM3", true, true, false},
+        {"empty port", "", 19200, {}, "COM3", PortButton::Com1, "COM1", 19200, "COM3", true, true, false},
+        {"modem marker, no connection", ModemPortMarker, 9600, {}, "COM3", PortButton::Com1, "COM1", 9600, "COM3",
+         true, true, false},
+        {"modem marker, connected", ModemPortMarker, 9600, "COM2", "COM3", PortButton::Modem, ModemPortMarker, 9600,
+         "COM3", true, true, true},
+        {"stored port is the modem's", "com2", 9600, "COM2", "COM3", PortButton::Modem, ModemPortMarker, 9600, "COM3",
+         true, true, true},
+        {"modem occupies COM1", "COM2", 9600, "com1", "COM3", PortButton::Com2, "COM2", 9600, "COM3", false, true,
+         true},
+        {"edit box names the modem's port", "COM2", 9600, "COM7", "COM7", PortButton::Com2, "COM2", 9600, "COM7?",
+         true, true, true},
+    };
+    // clang-format on
+    for (const PrepareCase& c : cases) {
+        StoredSettings s;
+        s.portName = c.port;
+        s.baud = c.baud;
+        const TransmissionChoice choice = PrepareTransmissionSettings(s, c.modem, c.editBefore);
+        EXPECT_EQ(choice.port, c.button) << c.name;
+        EXPECT_EQ(s.portName, c.storedPort) << c.name;
+        EXPECT_EQ(s.baud, c.storedBaud) << c.name;
+        EXPECT_EQ(choice.speed, c.storedBaud) << c.name;
+        EXPECT_EQ(choice.portNameText, c.editAfter) << c.name;
+        EXPECT_EQ(choice.com1Enabled, c.com1Enabled) << c.name;
+        EXPECT_EQ(choice.com2Enabled, c.com2Enabled) << c.name;
+        EXPECT_TRUE(choice.otherEnabled) << c.name;
+        EXPECT_EQ(choice.modemEnabled, c.modemEnabled) << c.name;
+    }
+}
+
+TEST(ValidatePortName, EmptyNameIsRefusedAndTheModemsPortMeansTheModem) {
+    try {
+        ValidatePortName("", {});
+        FAIL();
+    } catch (const EZelnyError& e) {
+        EXPECT_STREQ(e.what(), "Nazwa portu nie może być pusta !");
+    }
+    EXPECT_EQ(ValidatePortName("COM4", {}), "COM4");
+    EXPECT_EQ(ValidatePortName("COM4", std::string("com4")), ModemPortMarker);
+    EXPECT_EQ(ValidatePortName("com4", std::string("com4")),
+              "com4"); // compared exactly with the upper-cased name
+}
+
+class UstawieniaTest : public ::testing::Test {
+protected:
+    UstawieniaTest()
+        : dialogs(wait), form(
+                             stored, [this] { return modem; }, dialogs) {}
+
+    void showAndPrepare() {
+        form.show();
+        QApplication::processEvents();
+    }
+
+    TFormWait wait;
+    test::ScriptedDialogs dialogs;
+    StoredSettings stored;
+    ModemPort modem;
+    TFormUstawienia form;
+};
+
+TEST_F(UstawieniaTest, StartsWithCom1And9600AndCom3InTheEditBox) {
+    EXPECT_EQ(form.windowTitle(), "Ustawienia (parametry transmisji)");
+    EXPECT_TRUE(form.RBP1->isChecked());
+    EXPECT_EQ(form.EdPortName->currentText(), "COM3");
+    EXPECT_TRUE(form.speedButton(9600)->isChecked());
+    EXPECT_FALSE(form.RBModem->isVisible());
+    EXPECT_EQ(form.GBPort->title(), "Port");
+    EXPECT_EQ(form.RGPredkosc->title(), "Prędkość");
+}
+
+TEST_F(UstawieniaTest, StoredCom2And1200AreShownAsCom2And9600) {
+    stored.portName = "com2";
+    stored.baud = 1200;
+    showAndPrepare();
+    EXPECT_TRUE(form.RBP2->isChecked());
+    EXPECT_TRUE(form.speedButton(9600)->isChecked());
+    EXPECT_EQ(stored.baud, 9600);
+    form.accept();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(stored.portName, "COM2");
+    EXPECT_EQ(stored.baud, 9600);
+}
+
+TEST_F(UstawieniaTest, StoredCom5SelectsTheOtherPortAndOkKeepsIt) {
+    stored.portName = "COM5";
+    stored.baud = 19200;
+    showAndPrepare();
+    EXPECT_TRUE(form.RBPother->isChecked());
+    EXPECT_EQ(form.EdPortName->currentText(), "COM5");
+    EXPECT_TRUE(form.speedButton(19200)->isChecked());
+    form.speedButton(2400)->setChecked(true);
+    form.accept();
+    EXPECT_EQ(stored.portName, "COM5");
+    EXPECT_EQ(stored.baud, 2400);
+}
+
+TEST_F(UstawieniaTest, ModemMarkerWithoutConnectionBecomesCom1InEveryDialog) {
+    TFormOdczyt odczyt(form);
+    TFormWyslanie wyslanie(form);
+    for (QDialog* d : std::initializer_list<QDialog*>{&form, &odczyt, &wyslanie}) {
+        stored.portName = ModemPortMarker;
+        d->show();
+        QApplication::processEvents();
+        EXPECT_EQ(stored.portName, "COM1") << d->objectName().toStdString();
+        EXPECT_TRUE(form.RBP1->isChecked());
+        EXPECT_FALSE(form.RBModem->isEnabled());
+        d->hide();
+    }
+}
+
+TEST_F(UstawieniaTest, EmptyCustomNameIsRefusedAndNothingIsStored) {
+    stored.portName = "COM2";
+    stored.baud = 4800;
+    showAndPrepare();
+    form.RBPother->setChecked(true);
+    form.EdPortName->setEditText("");
+    form.speedButton(19200)->setChecked(true);
+    form.accept();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Nazwa portu nie może być pusta !");
+    EXPECT_EQ(dialogs.messages[0].severity, Severity::Error);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(stored.portName, "COM2");
+    EXPECT_EQ(stored.baud, 4800);
+}
+
+TEST_F(UstawieniaTest, LeavingAnEmptyNameShowsTheMessageOnce) {
+    showAndPrepare();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.EdPortName->setFocus();
+    form.EdPortName->setEditText("");
+    QTest::keyClick(form.EdPortName, Qt::Key_Tab);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Nazwa portu nie może być pusta !");
+
+    // Clicking OK straight from the box: OK's own check speaks, once.
+    form.RBPother->setChecked(true);
+    form.EdPortName->setFocus();
+    QTest::mouseClick(form.findChild<QPushButton*>("BBOK"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(UstawieniaTest, TypingANameChoosesTheOtherPort) {
+    showAndPrepare();
+    form.EdPortName->setFocus();
+    QTest::keyClicks(form.EdPortName, "X");
+    EXPECT_TRUE(form.RBPother->isChecked());
+}
+
+TEST_F(UstawieniaTest, ConnectedModemIsOfferedAndItsPortNameChoosesIt) {
+    modem = "COM1";
+    stored.portName = "COM2";
+    showAndPrepare();
+    EXPECT_TRUE(form.RBModem->isEnabled());
+    EXPECT_FALSE(form.RBP1->isEnabled());
+    form.RBPother->setChecked(true);
+    form.EdPortName->setEditText("COM1");
+    form.accept();
+    EXPECT_EQ(stored.portName, ModemPortMarker);
+    EXPECT_TRUE(form.RBModem->isChecked());
+}
+
+TEST(OdczytWyslanie, CaptionsTicksAndButtons) {
+    TFormWait wait;
+    test::ScriptedDialogs dialogs(wait);
+    StoredSettings stored;
+    TFormUstawienia ustawienia(
+        stored, [] { return ModemPort(); }, dialogs);
+    TFormOdczyt odczyt(ustawienia);
+    EXPECT_EQ(odczyt.windowTitle(), "Odczyt danych z kasy");
+    EXPECT_TRUE(odczyt.CBUsunPrzedTransmisja->isChecked());
+    EXPECT_TRUE(odczyt.CBZLicznikami->isChecked());
+    EXPECT_EQ(odczyt.CBUsunPrzedTransmisja->text(), "Usuń dane z edytora przed transmisją");
+    EXPECT_EQ(odczyt.CBZLicznikami->text(), "Odczytaj z licznikami sprzedaży");
+    EXPECT_EQ(odczyt.BBOdczytaj->text(), "&Odczytaj");
+    EXPECT_EQ(odczyt.BBUstawienia->text(), "&Ustawienia");
+    TFormWyslanie wyslanie(ustawienia);
+    EXPECT_EQ(wyslanie.windowTitle(), "Wysłanie danych do kasy");
+    EXPECT_EQ(wyslanie.BBWyslij->text(), "&Wyślij");
+
+    // The settings button opens the transmission dialog over the read dialog.
+    odczyt.show();
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(QApplication::activeModalWidget(), &ustawienia);
+        ustawienia.reject();
+    });
+    odczyt.BBUstawienia->click();
+    EXPECT_FALSE(ustawienia.isVisible());
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+// The configuration dialog and the main window's controls.
+#include "FlowFakes.h"
+#include "GuiTest.h"
+
+#include "app/ModelProfile.h"
+#include "app/TFormKonfig.h"
+#include "app/TFormMain.h"
+#include "app/TFormWait.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace zelny;
+
+namespace {
+
+class KonfigTest : public ::testing::Test {
+protected:
+    KonfigTest() : dm(profile), configuration(profile, dm, firstRun), form(configuration) {
+        configuration.addFollower([this](const ModelProfile& p) { depositTableSeen = p.DepositTable; });
+    }
+    QString notice() const { return form.Memo->toPlainText(); }
+
+    ModelProfile profile;
+    TDM dm;
+    bool firstRun = true;
+    Configuration configuration;
+    TFormKonfig form;
+    std::optional<bool> depositTableSeen;
+};
+
+TEST_F(KonfigTest, CaptionsAndLists) {
+    EXPECT_EQ(form.windowTitle(), "Konfiguracja");
+    QStringList models;
+    for (int i = 0; i < form.CBKasa->count(); ++i)
+        models << form.CBKasa->itemText(i);
+    EXPECT_EQ(models,
+              QStringList({"ER-A235P wersja A", "ER-A235P wersja B", "ER-A237P", "ER-A275P", "ER-A277P"}));
+    EXPECT_EQ(form.CBKaucje->itemText(0), "NIE");
+    EXPECT_EQ(form.CBKaucje->itemText(1), "TAK");
+    EXPECT_EQ(form.BBOk->text(), "&OK");
+    EXPECT_EQ(form.BBCancel->text(), "&Anuluj");
+}
+
+TEST_F(KonfigTest, FirstRunCannotBeLeftWithoutAChoice) {
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.CBKasa->currentIndex(), -1);
+    EXPECT_EQ(form.CBKaucje->currentIndex(), -1);
+    EXPECT_FALSE(form.BBOk->isEnabled());
+    EXPECT_FALSE(form.BBCancel->isEnabled());
+    EXPECT_EQ(notice(), "Wybierz wersję kasy");
+
+    form.close();
+    form.reject();
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible());
+
+    form.CBKasa->setCurrentIndex(3); // ER-A275P, no deposit choice yet
+    EXPECT_FALSE(form.BBOk->isEnabled());
+    EXPECT_EQ(notice(), "Wybierz wersję kasy");
+
+    form.CBKaucje->setCurrentIndex(1);
+    EXPECT_TRUE(form.BBOk->isEnabled());
+    EXPECT_FALSE(form.BBCancel->isEnabled());
+    EXPECT_EQ(notice(), "");
+    form.close();
+    EXPECT_TRUE(form.isVisible());
+
+    test::addRecord(dm.MDGrupy, 1);
+    dm.Modified = false;
+    form.BBOk->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_FALSE(firstRun);
+    EXPECT_EQ(profile.config().kasa, KindA275);
+    EXPECT_TRUE(profile.config().kaucje);
+    EXPECT_EQ(profile.TemplateFile, "Z275K.ZTX");
+    EXPECT_EQ(depositTableSeen, true);
+    EXPECT_EQ(dm.MDGrupy.recordCount(), 0);
+    EXPECT_TRUE(dm.Modified);
+}
+
+TEST_F(KonfigTest, ShowsTheCurrentModelAndTheUniqueNamesNotice) {
+    firstRun = false;
+    profile.ApplyModel(KindA237, false, 1);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.CBKasa->currentText(), "ER-A237P");
+    EXPECT_EQ(form.CBKaucje->currentText(), "NIE");
+    EXPECT_TRUE(form.BBCancel->isEnabled());
+    EXPECT_EQ(notice(), "UWAGA !\nW tej kasie nazwy kodów i grup nie mogą się powtarzać.");
+
+    // ER-A237P made the ER-A235P version B; choosing ER-A235P wersja A with
+    // deposits keeps deposits as groups 9 and 10.
+    form.CBKasa->setCurrentIndex(0);
+    form.CBKaucje->setCurrentIndex(1);
+    EXPECT_EQ(notice(), "");
+    form.BBOk->click();
+    EXPECT_EQ(profile.config().eprom235, 0);
+    EXPECT_TRUE(profile.DepositGroupsMode);
+    EXPECT_EQ(depositTableSeen, false);
+
+    // Cancel leaves the profile as it is.
+    form.show();
+    form.CBKasa->setCurrentIndex(3);
+    form.BBCancel->click();
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(profile.config().kasa, KindA235);
+}
+
+TEST_F(KonfigTest, UnknownStoredModelSelectsNoEntry) {
+    firstRun = false;
+    profile.ApplyModel(7, true, 0);
+    form.show();
+    EXPECT_EQ(form.CBKasa->currentIndex(), -1);
+    EXPECT_EQ(notice(), "Wybierz wersję kasy");
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest()
+        : dm(profile), configuration(profile, dm, firstRun), documents(dm), dialogs(wait),
+          prompts(configuration), flow(dialogs, prompts, documents, dm, configuration, "/prog/"),
+          form(flow, dialogs, ini.path() + "/Zelny4.INI") {
+        documents.files["/prog/Z235AK.ZTX"] = {0b001, 2};
+    }
+
+    ModelProfile profile;
+    TDM dm;
+    bool firstRun = false;
+    Configuration configuration;
+    test::FakeDocuments documents;
+    TFormWait wait;
+    test::ScriptedDialogs dialogs;
+    test::ScriptedPrompts prompts;
+    MainFlow flow;
+    QTemporaryDir ini;
+    TFormMain form;
+};
+
+TEST_F(MainWindowTest, ToolbarCaptionsAndVisibility) {
+    EXPECT_EQ(form.windowTitle(), "Zelny 4 - KWOR S.C.");
+    const std::pair<QToolButton*, const char*> shown[] = {
+        {form.TBWczytaj, "&Wczytaj"},   {form.TBZapisz, "&Zapisz"},  {form.TBRaporty, "&Raporty"},
+        {form.TBGrupy, "&Grupy"},       {form.TBKody, "&Kody"},      {form.TBKaucje, "K&aucje"},
+        {form.TBAbout, "&O programie"}, {form.TBLSH, "&Ustawienia"}, {form.TBKonfig, "Kon&figuracja"}};
+    form.showPlaced();
+    for (const auto& [button, caption] : shown) {
+        EXPECT_EQ(button->text(), caption);
+        EXPECT_TRUE(button->isVisible()) << caption;
+        EXPECT_FALSE(button->icon().isNull()) << caption;
+    }
+    EXPECT_EQ(form.TBConnect->text(), "&Połącz");
+    EXPECT_EQ(form.TBDisconnect->text(), "Rozłąc&z");
+    EXPECT_EQ(form.TBModem->text(), "Modem kasy");
+    for (QToolButton* hidden : {form.TBConnect, form.TBDisconnect, form.TBModem})
+        EXPECT_FALSE(hidden->isVisible());
+    EXPECT_FALSE(form.TBDisconnect->isEnabled());
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    // The start-up sequence ran once, after the window appeared.
+    ASSERT_TRUE(test::processUntil([&] { return flow.shownOnce() && !wait.isVisible(); }));
+    EXPECT_EQ(documents.loads.size(), 1u);
+    form.hide();
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(documents.loads.size(), 1u);
+}
+
+TEST_F(MainWindowTest, WindowsOfLaterVersionsStayDisabledWithATooltip) {
+    for (QToolButton* b : {form.TBRaporty, form.TBGrupy, form.TBKody, form.TBKaucje}) {
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_EQ(b->toolTip(), "To okno będzie dostępne w kolejnej wersji programu.");
+    }
+    // An editor that is there opens; deposits only with the deposit table.
+    QWidget kody, kaucje;
+    form.setEditorWindow(TFormMain::Editor::Kody, &kody);
+    form.setEditorWindow(TFormMain::Editor::Kaucje, &kaucje);
+    EXPECT_TRUE(form.TBKody->isEnabled());
+    EXPECT_FALSE(form.TBKaucje->isEnabled()); // ER-A235P A: deposits are groups
+    form.TBKody->click();
+    EXPECT_TRUE(kody.isVisible());
+    profile.ApplyModel(KindA275, true, 0);
+    form.followProfile(profile);
+    EXPECT_TRUE(form.TBKaucje->isEnabled());
+}
+
+TEST_F(MainWindowTest, AcceleratorsStartTheCommands) {
+    form.showPlaced();
+    ASSERT_TRUE(test::processUntil([&] { return flow.shownOnce() && !wait.isVisible(); }));
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    prompts.log.clear();
+    prompts.saveChoice = 0;
+    // A mnemonic clicks its button after a short flash.
+    for (const auto key : {Qt::Key_W, Qt::Key_U, Qt::Key_O, Qt::Key_Z}) {
+        const std::size_t before = prompts.log.size();
+        QTest::keyClick(&form, key, Qt::AltModifier);
+        EXPECT_TRUE(test::processUntil([&] { return prompts.log.size() > before; }, 2000)) << key;
+    }
+    EXPECT_EQ(prompts.log, (std::vector<std::string>{"open", "transmission", "about", "whatToSave"}));
+}
+
+TEST_F(MainWindowTest, CloseIsRefusedWhileTheUserKeepsTheProgramOpen) {
+    form.showPlaced();
+    ASSERT_TRUE(test::processUntil([&] { return flow.shownOnce() && !wait.isVisible(); }));
+    dm.Modified = true;
+    dialogs.answers = {Dialogs::Answer::Cancel};
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    dialogs.answers = {Dialogs::Answer::No};
+    EXPECT_TRUE(form.close());
+}
+
+TEST_F(MainWindowTest, PlaceIsKeptInTheIniFile) {
+    form.showPlaced();
+    ASSERT_TRUE(test::processUntil([&] { return flow.shownOnce() && !wait.isVisible(); }));
+    form.move(120, 90);
+    const QPoint placed = form.pos();
+    EXPECT_TRUE(form.close());
+    QSettings saved(ini.path() + "/Zelny4.INI", QSettings::IniFormat);
+    EXPECT_EQ(saved.value("FormMain/Left").toInt(), placed.x());
+    EXPECT_EQ(saved.value("FormMain/Top").toInt(), placed.y());
+
+    TFormMain again(flow, dialogs, ini.path() + "/Zelny4.INI");
+    again.showPlaced();
+    EXPECT_EQ(again.pos(), placed);
+    again.hide();
+
+    // A place on a screen that is gone is not used.
+    QSettings(ini.path() + "/Zelny4.INI", QSettings::IniFormat).setValue("FormMain/Left", -20000);
+    TFormMain elsewhere(flow, dialogs, ini.path() + "/Zelny4.INI");
+    elsewhere.showPlaced();
+    EXPECT_GT(elsewhere.pos().x(), -20000);
+    elsewhere.hide();
+}
+
+} // namespace
