@@ -5,16 +5,19 @@ namespace zelny::cli {
 namespace {
 
 std::atomic<bool>* stopFlag = nullptr;
+std::atomic<bool> interruptedFlag{false};
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the stop request is set from a signal handler");
 
 extern "C" void requestStop(int) {
+    interruptedFlag.store(true);
     if (stopFlag) stopFlag->store(true);
 }
 
 } // namespace
 
 StopOnInterrupt::StopOnInterrupt(std::atomic<bool>& stopRequested) {
+    interruptedFlag = false;
     stopFlag = &stopRequested;
     struct sigaction action {};
     action.sa_handler = requestStop;
@@ -25,6 +28,10 @@ StopOnInterrupt::StopOnInterrupt(std::atomic<bool>& stopRequested) {
 StopOnInterrupt::~StopOnInterrupt() {
     sigaction(SIGINT, &previous_, nullptr);
     stopFlag = nullptr;
+}
+
+bool StopOnInterrupt::interrupted() {
+    return interruptedFlag.load();
 }
 
 } // namespace zelny::cli

@@ -1,6 +1,7 @@
 #pragma once
-// Ctrl+C while the engine runs sets its stop request instead of ending the
-// program, so the run ends in order (65521) and the port is released.
+// Ctrl+C while the guard lives sets the engine's stop request instead of
+// ending the program, so a run ends in order (65521), the port is released
+// and no exchange file is left behind.
 #include <atomic>
 #include <csignal>
 
@@ -10,6 +11,8 @@ class StopOnInterrupt {
 public:
     explicit StopOnInterrupt(std::atomic<bool>& stopRequested);
     ~StopOnInterrupt();
+    // Ctrl+C came since the guard was made.
+    static bool interrupted();
     StopOnInterrupt(const StopOnInterrupt&) = delete;
     StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
 

@@ -1,7 +1,6 @@
 #include "cli/TerminalDialogs.h"
 
 #include "cli/Cli.h"
-#include "cli/StopOnInterrupt.h"
 #include "common/Cp1250.h"
 #include "common/Errors.h"
 
@@ -11,6 +10,16 @@ namespace zelny::cli {
 
 TerminalDialogs::TerminalDialogs(const TDM& dm, const TransmissionSettings& settings)
     : dm_(dm), display_('W', std::cerr), runner_(settings, &display_, clock_) {}
+
+namespace {
+
+void stopIfInterrupted() {
+    if (!StopOnInterrupt::interrupted()) return;
+    printError("Przerwano na żądanie użytkownika.");
+    throw ESilentAbort();
+}
+
+} // namespace
 
 Dialogs::Answer TerminalDialogs::ask(const std::string& question, Severity) {
     printError(question);
@@ -34,14 +43,12 @@ void TerminalDialogs::runWithWait(const std::string&, const std::function<void()
         if (duplicatesShown_) printDuplicateNames(dm_.MDPowtNazwy);
         throw ESilentAbort();
     }
+    stopIfInterrupted();
 }
 
 void TerminalDialogs::runTransmission(const std::string& parameters) {
-    EngineRunResult result;
-    {
-        StopOnInterrupt stop(runner_.engine().StopRequested);
-        result = runner_.Run(parameters);
-    }
+    stopIfInterrupted();
+    const EngineRunResult result = runner_.Run(parameters);
     if (result.code == 0) return;
     printError(fromCp1250(result.message));
     throw ESilentAbort();

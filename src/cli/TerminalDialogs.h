@@ -4,6 +4,7 @@
 // place and each transmission run by the engine on the configured port, its
 // progress lines on stderr.
 #include "app/TDM.h"
+#include "cli/StopOnInterrupt.h"
 #include "cli/TerminalDisplay.h"
 #include "common/Dialogs.h"
 #include "engine/Transmission.h"
@@ -22,8 +23,8 @@ public:
     // A failure's message (and the clashing names, when they were the cause)
     // on stderr, then ESilentAbort.
     void runWithWait(const std::string& message, const std::function<void()>& step) override;
-    // The engine's message on stderr and ESilentAbort when the run fails;
-    // Ctrl+C stops the run.
+    // The engine's message on stderr and ESilentAbort when the run fails.
+    // Ctrl+C stops the run, or the command before its transmission starts.
     void runTransmission(const std::string& parameters) override;
     void showDuplicateNames() override { duplicatesShown_ = true; }
 
@@ -32,6 +33,7 @@ private:
     SystemClock clock_;
     TerminalDisplay display_;
     TransmissionRunner runner_;
+    StopOnInterrupt stop_{runner_.engine().StopRequested};
     bool duplicatesShown_ = false;
 };
 
