@@ -120,6 +120,7 @@ void TFormEditor::showEvent(QShowEvent* event) {
     if (!layoutRestored_) {
         layoutRestored_ = true;
         grid_->restoreLayout(context_.iniFile, section_);
+        resize(grid_->preferredWidth(), height());
         if (const QScreen* screen = this->screen()) {
             const QRect area = screen->availableGeometry();
             move(area.center() - rect().center());

@@ -52,6 +52,7 @@ void TFormPowtNazwy::showEvent(QShowEvent* event) {
     if (!layoutRestored_) {
         layoutRestored_ = true;
         GridPowtNazwy->restoreLayout(iniFile_, "FormPowtNazwy");
+        resize(GridPowtNazwy->preferredWidth(), height());
         if (const QScreen* screen = this->screen())
             move(screen->availableGeometry().center() - rect().center());
     }

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -80,9 +81,13 @@ THbDBGrid::THbDBGrid(TableModel& model, QWidget* parent) : QTableView(parent), m
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
+    // A column is as wide as its field's display width or its title.
+    const QFontMetrics header(horizontalHeader()->font());
     for (int c = 0; c < model_.columnCount(); ++c) {
-        const int chars = std::max(model_.table().fieldDef(model_.columnField(c)).displayWidth, 6);
-        setColumnWidth(c, fontMetrics().averageCharWidth() * (chars + 2) + 8);
+        const int chars = std::max(model_.table().fieldDef(model_.columnField(c)).displayWidth, 4);
+        const int title =
+            header.horizontalAdvance(model_.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+        setColumnWidth(c, std::max(fontMetrics().averageCharWidth() * chars, title) + 16);
     }
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (sortOnTitle_) model_.sortByColumn(column);
@@ -90,6 +95,13 @@ THbDBGrid::THbDBGrid(TableModel& model, QWidget* parent) : QTableView(parent), m
     connect(&model_, &TableModel::currentRowMoved, this, &THbDBGrid::followTable);
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] { picked_.clear(); });
     followTable(model_.table().currentRow());
+}
+
+int THbDBGrid::preferredWidth() const {
+    int width = 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < model_.columnCount(); ++c)
+        width += columnWidth(c);
+    return width;
 }
 
 void THbDBGrid::followTable(int row) {

@@ -12,9 +12,15 @@
 #include "app/TFormUstawienia.h"
 #include "app/TFormWait.h"
 #include "app/TFormWyslanie.h"
+#include "common/Errors.h"
 #include "docfile/Document.h"
 #include "docfile/TFormWhatLoad.h"
 #include "docfile/TFormWhatSave.h"
+#include "engine/TFormZSH.h"
+#include "exchange/TFormGrupy.h"
+#include "exchange/TFormKaucje.h"
+#include "exchange/TFormKody.h"
+#include "exchange/TFormPowtNazwy.h"
 #include "gui/QtDialogs.h"
 #include "gui/SystemLocale.h"
 
@@ -142,6 +148,61 @@ int main(int argc, char** argv) {
         program.dialogs().ask("Czy przed wyjściem z programu chcesz zapisać dane ?",
                               zelny::Severity::Confirmation);
     });
+
+    // The editors with some data.
+    zelny::TDM& dm = program.dm();
+    const char* const names[] = {"Chleb",     "Bułka",        "Mleko 2%", "Masło",   "Ser żółty", "Jogurt",
+                                 "Woda 1,5l", "Sok jabłkowy", "Kawa",     "Herbata", "Cukier",    "Mąka"};
+    for (int i = 1; i <= 60; ++i) {
+        dm.MDKody.append();
+        dm.MDKody.setInteger("Numer", i);
+        dm.MDKody.setText("Nazwa", names[(i - 1) % 12]);
+        dm.MDKody.setInteger("Grupa", 1 + i % 6);
+        dm.MDKody.setText("Cena", std::to_string(i % 17) + ".49");
+        dm.MDKody.setText("RodzajCeny", i % 3 ? "Program." : "Wprowadz.");
+        dm.MDKody.post();
+    }
+    for (int i = 1; i <= 8; ++i) {
+        dm.MDKaucje.append();
+        dm.MDKaucje.setInteger("Numer", i);
+        dm.MDKaucje.setText("Cena", i == 8 ? "0.10" : std::to_string(i) + ".50");
+        dm.MDKaucje.post();
+    }
+    dm.MDKody.first();
+    ok &= save(program.formGrupy(), out, "grupy");
+    ok &= save(program.formKody(), out, "kody");
+    ok &= save(program.formKaucje(), out, "kaucje");
+    dm.ScanDuplicateNames(zelny::ScopeGroups | zelny::ScopeCodes);
+    ok &= save(program.formPowtNazwy(), out, "powtarzajace-sie-nazwy");
+    for (QWidget* w : std::initializer_list<QWidget*>{&program.formGrupy(), &program.formKody(),
+                                                      &program.formKaucje(), &program.formPowtNazwy()})
+        w->hide();
+
+    // The communication window after a failed transmission, pictured while
+    // it asks whether to repeat.
+    program.settings().values.portName = "/dev/zelny4-brak-portu";
+    QTimer question;
+    QObject::connect(&question, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        settle(300);
+        const QString path = out + "/zsh.png";
+        const bool saved = program.formZSH().grab().save(path);
+        std::printf("%s %s (%s)\n", saved ? "zapisano" : "BŁĄD", qPrintable(path),
+                    qPrintable(program.formZSH().windowTitle()));
+        ok &= saved;
+        const QString boxPath = out + "/zsh-pytanie.png";
+        ok &= box->grab().save(boxPath);
+        box->done(0);
+    });
+    boxes.stop();
+    question.start(200);
+    try {
+        program.formZSH().Run("/F\"/tmp/zelny4-grupy.txt\" /T01 /AABDEIJ /XU");
+    } catch (const zelny::ESilentAbort&) {
+    }
+    question.stop();
+    boxes.start(100);
 
     // The first-run state of the configuration dialog.
     program.settings().firstRun = true;
