@@ -131,24 +131,25 @@ void THbDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& pr
 
 void THbDBGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
     QTableView::selectionChanged(selected, deselected);
-    // Only a pick is taken in: while rows are being removed the table has
-    // already moved on, so a deselection is judged when the list is read.
-    if (selected.isEmpty()) return;
+    // While rows go the table has already moved on: a row number no longer
+    // names the record the selection meant. Those records are left out when
+    // the list is read.
+    if (model_.rowsChanging()) return;
     const Table& table = model_.table();
-    std::erase_if(picked_, [&](Bookmark b) { return !rowPicked(table.rowOf(b)); });
-    for (const QModelIndex& i : selected.indexes()) {
-        if (i.row() >= table.recordCount()) continue;
-        const Bookmark b = table.bookmarkAt(i.row());
-        if (std::find(picked_.begin(), picked_.end(), b) == picked_.end()) picked_.push_back(b);
-    }
+    for (const QItemSelectionRange& range : deselected)
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            if (row < table.recordCount() && !rowPicked(row)) std::erase(picked_, table.bookmarkAt(row));
+    for (const QItemSelectionRange& range : selected)
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            if (row >= table.recordCount()) continue;
+            const Bookmark b = table.bookmarkAt(row);
+            if (std::find(picked_.begin(), picked_.end(), b) == picked_.end()) picked_.push_back(b);
+        }
 }
 
 // A row counts as picked while any of its cells is selected.
 bool THbDBGrid::rowPicked(int row) const {
-    if (row < 0 || row >= model_.rowCount()) return false;
-    for (int c = 0; c < model_.columnCount(); ++c)
-        if (selectionModel()->isSelected(model_.index(row, c))) return true;
-    return false;
+    return row >= 0 && row < model_.rowCount() && selectionModel()->rowIntersectsSelection(row, {});
 }
 
 std::vector<Bookmark> THbDBGrid::selectedBookmarks() const {

@@ -127,8 +127,10 @@ void TableModel::rowInserted(int row) {
 }
 
 void TableModel::rowRemoved(int row) {
+    rowsChanging_ = true;
     beginRemoveRows({}, row, row);
     endRemoveRows();
+    rowsChanging_ = false;
 }
 
 void TableModel::rowChanged(int row) {
@@ -140,8 +142,10 @@ void TableModel::currentRowChanged(int row) {
 }
 
 void TableModel::tableReset() {
+    rowsChanging_ = true;
     beginResetModel();
     endResetModel();
+    rowsChanging_ = false;
     emit currentRowMoved(table_.currentRow());
 }
 

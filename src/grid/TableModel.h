@@ -49,6 +49,10 @@ public:
     // field's conversion; a refusal is reported and the value stays.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
+    // Rows are being removed or the table reset: row numbers told meanwhile
+    // may name records the table no longer holds there.
+    bool rowsChanging() const { return rowsChanging_; }
+
     // Sorts the table on the column's field, ignoring letter case.
     void sortByColumn(int column);
 
@@ -72,6 +76,7 @@ private:
     std::map<std::string, QString> titles_;
     std::function<RowColour(int)> rowColour_;
     std::function<void(const std::string&)> error_;
+    bool rowsChanging_ = false;
 };
 
 } // namespace zelny
