@@ -48,6 +48,7 @@ QAction* TFormEditor::addItem(QMenu* menu, const char* name, const char* caption
 }
 
 void TFormEditor::run(const std::function<void()>& command) {
+    grid_->commitEdit();
     runCommand(context_.dialogs, command);
 }
 

@@ -172,6 +172,14 @@ void THbDBGrid::editCurrent(const std::string& field) {
     edit(cell);
 }
 
+void THbDBGrid::commitEdit() {
+    if (state() != EditingState) return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 bool THbDBGrid::previewKey(QKeyEvent* event) {
     return keyPreview_ && keyPreview_(event);
 }
@@ -179,6 +187,11 @@ bool THbDBGrid::previewKey(QKeyEvent* event) {
 void THbDBGrid::keyPressEvent(QKeyEvent* event) {
     if (previewKey(event)) return;
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // Escape drops the record's changes (a new record goes away).
+    if (event->key() == Qt::Key_Escape && model_.table().state() != TableState::Browse) {
+        model_.table().cancel();
+        return;
+    }
     if (enter && (event->modifiers() & Qt::ControlModifier)) {
         if (currentIndex().isValid()) edit(currentIndex());
         return;

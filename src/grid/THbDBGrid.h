@@ -35,6 +35,8 @@ public:
 
     // Moves to the cell of the table's current record and opens its editor.
     void editCurrent(const std::string& field);
+    // Hands the text of an open cell editor to the table and closes it.
+    void commitEdit();
     // Wide enough for every column and the scroll bar.
     int preferredWidth() const;
     // A cell editor is open.

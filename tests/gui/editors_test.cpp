@@ -117,6 +117,26 @@ TEST_F(EditorsTest, EnterAddsAGroupAndOpensItsName) {
     EXPECT_EQ(told(), std::vector<std::string>{"Grupy poprawne."});
 }
 
+TEST_F(EditorsTest, ACommandTakesTheTextOfAnOpenCellFirst) {
+    TFormGrupy& form = program->formGrupy();
+    open(program->formMain().TBGrupy, form);
+    form.MIDodaj->trigger();
+    QLineEdit* editor = cellEditor(*form.grid());
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Nabiał");
+    form.MISprawdz->trigger();
+    EXPECT_EQ(dm().MDGrupy.textAt(0, "Nazwa"), "Nabiał");
+    EXPECT_EQ(dm().MDGrupy.state(), TableState::Browse);
+    EXPECT_EQ(told(), std::vector<std::string>{"Grupy poprawne."});
+
+    // Escape drops a new record.
+    form.MIDodaj->trigger();
+    ASSERT_EQ(dm().MDGrupy.recordCount(), 2);
+    form.grid()->commitEdit();
+    QTest::keyClick(form.grid(), Qt::Key_Escape);
+    EXPECT_EQ(dm().MDGrupy.recordCount(), 1);
+}
+
 TEST_F(EditorsTest, CodesDeleteTheSelectedRowsAndNeedASelectionToSend) {
     TFormKody& form = program->formKody();
     open(program->formMain().TBKody, form);
