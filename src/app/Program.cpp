@@ -93,6 +93,12 @@ Program::Program(ProgramOptions options) : settings_(std::move(options.settings)
     formMain_->setEditorWindow(TFormMain::Editor::Grupy, formGrupy_.get());
     formMain_->setEditorWindow(TFormMain::Editor::Kody, formKody_.get());
     formMain_->setEditorWindow(TFormMain::Editor::Kaucje, formKaucje_.get());
+    formMain_->setCloseOthers([this] {
+        for (QWidget* w : std::initializer_list<QWidget*>{formGrupy_.get(), formKody_.get(),
+                                                          formKaucje_.get(), formPowtNazwy_.get()})
+            if (w->isVisible() && !w->close()) return false;
+        return true;
+    });
     configuration_->addFollower([this](const ModelProfile& p) {
         formMain_->followProfile(p);
         if (!p.DepositTable) formKaucje_->hide();

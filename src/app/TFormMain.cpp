@@ -147,6 +147,10 @@ void TFormMain::showEvent(QShowEvent* event) {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
+    if (closeOthers_ && !closeOthers_()) {
+        event->ignore();
+        return;
+    }
     bool mayClose = false;
     runCommand(dialogs_, [&] { mayClose = flow_.CloseQuery(); });
     if (!mayClose) {

@@ -24,6 +24,10 @@ public:
     enum class Editor { Raporty, Grupy, Kody, Kaucje };
     void setEditorWindow(Editor editor, QWidget* window);
 
+    // Asked before the close query: the other windows close first (an
+    // editor keeps the program open while its record breaks a rule).
+    void setCloseOthers(std::function<bool()> closeOthers) { closeOthers_ = std::move(closeOthers); }
+
     // Follows a newly applied register model: the deposits command.
     void followProfile(const ModelProfile& profile);
 
@@ -60,6 +64,7 @@ private:
     QWidget* editors_[4] = {};
     bool depositTable_ = false;
     bool placementSaved_ = false;
+    std::function<bool()> closeOthers_;
 };
 
 } // namespace zelny

@@ -12,6 +12,8 @@ TFormKody::TFormKody(EditorContext c)
                   {"Numer", "Nazwa", "Grupa", "Cena", "RodzajCeny", "LDW", "LDI"}, {"LDW", "LDI"}),
       commands(c.dm, c.profile, c.dialogs, c.files, c.numbers) {
     model()->setPickList("RodzajCeny", {"Program.", "Wprowadz."});
+    // Whole rows are picked (Ctrl and Shift add to the pick).
+    grid()->setSelectionBehavior(QAbstractItemView::SelectRows);
     model()->setRowColour([this](int row) { return context_.dm.checkCodeRow(table_, row, false); });
 
     QMenu* edycja = menuBar()->addMenu("&Edycja");

@@ -137,6 +137,24 @@ TEST_F(EditorsTest, ACommandTakesTheTextOfAnOpenCellFirst) {
     EXPECT_EQ(dm().MDGrupy.recordCount(), 1);
 }
 
+TEST_F(EditorsTest, TheProgramClosesTheEditorsFirstAndStaysOnABrokenRule) {
+    TFormGrupy& form = program->formGrupy();
+    open(program->formMain().TBGrupy, form);
+    form.MIDodaj->trigger();
+    form.grid()->commitEdit();
+    dm().MDGrupy.setNull("Numer"); // required
+    EXPECT_FALSE(program->formMain().close());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(program->formMain().isVisible());
+    EXPECT_EQ(told(), std::vector<std::string>{"Pole \"Numer\" musi posiadać wartość"});
+
+    dm().MDGrupy.setInteger("Numer", 1);
+    dialogs->answers = {Dialogs::Answer::No}; // do not save
+    EXPECT_TRUE(program->formMain().close());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(dm().MDGrupy.state(), TableState::Browse);
+}
+
 TEST_F(EditorsTest, CodesDeleteTheSelectedRowsAndNeedASelectionToSend) {
     TFormKody& form = program->formKody();
     open(program->formMain().TBKody, form);
