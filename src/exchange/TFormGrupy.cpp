@@ -14,6 +14,7 @@ TFormGrupy::TFormGrupy(EditorContext c)
                   {"Numer", "Nazwa", "VAT", "Cena", "RodzajSprz", "Limit", "LDW", "LDI", "LOW", "LOI"},
                   {"LDW", "LDI", "LOW", "LOI"}),
       commands(c.dm, c.profile, c.dialogs, c.files, c.numbers) {
+    grid()->setAlwaysEditing(true);
     model()->setPickList("RodzajSprz", {"Normalna", "Natychmiast."});
     model()->setRowColour([this](int row) { return context_.dm.checkGroupRow(table_, row, false); });
     updateVatPickList();

@@ -1,5 +1,6 @@
 #include "exchange/TFormKaucje.h"
 
+#include "grid/THbDBGrid.h"
 #include "grid/TableModel.h"
 
 #include <QMenuBar>
@@ -10,6 +11,7 @@ TFormKaucje::TFormKaucje(EditorContext c)
     : TFormEditor(c, c.dm.MDKaucje, "FormKaucje", "Kaucje", {"Numer", "Cena", "LDWw", "LDIw", "LDWz", "LDIz"},
                   {"LDWw", "LDIw", "LDWz", "LDIz"}),
       commands(c.dm, c.profile, c.dialogs, c.files, c.numbers) {
+    grid()->setAlwaysEditing(true);
     model()->setRowColour([this](int row) { return context_.dm.checkDepositRow(table_, row, false); });
 
     QMenu* edycja = menuBar()->addMenu("&Edycja");

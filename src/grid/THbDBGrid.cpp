@@ -47,6 +47,14 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
+        // Ctrl+Del is the window's (delete the record), not the cell's.
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
+                event->ignore();
+                return true;
+            }
+        }
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -102,6 +110,11 @@ int THbDBGrid::preferredWidth() const {
     for (int c = 0; c < model_.columnCount(); ++c)
         width += columnWidth(c);
     return width;
+}
+
+void THbDBGrid::setAlwaysEditing(bool on) {
+    setEditTriggers(on ? editTriggers() | QAbstractItemView::CurrentChanged
+                       : editTriggers() & ~QAbstractItemView::CurrentChanged);
 }
 
 void THbDBGrid::followTable(int row) {

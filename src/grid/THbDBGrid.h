@@ -29,6 +29,9 @@ public:
     // A title click sorts the table on that column (on by default).
     void setSortOnTitleClick(bool on) { sortOnTitle_ = on; }
 
+    // The cell editor opens on every cell that becomes current.
+    void setAlwaysEditing(bool on);
+
     // The selected records in the order they were picked, without those
     // deleted since.
     std::vector<Bookmark> selectedBookmarks() const;

@@ -111,7 +111,11 @@ TEST_F(EditorsTest, EnterAddsAGroupAndOpensItsName) {
     EXPECT_EQ(form.model()->pickList(form.model()->columnOf("VAT")),
               QStringList({"A", "B", "C", "D", "E", "F", "G"}));
 
-    form.MIUsun->trigger(); // the new group, still being inserted
+    // Ctrl+Del in the open cell is the window's: the new group goes.
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_NE(cellEditor(grid), nullptr);
+    QTest::keyClick(cellEditor(grid), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(dm().MDGrupy.recordCount(), 1);
     form.MISprawdz->trigger();
     EXPECT_EQ(told(), std::vector<std::string>{"Grupy poprawne."});
