@@ -33,7 +33,7 @@ TFormKaucje::TFormKaucje(EditorContext c)
         add();
         return true;
     };
-    resize(680, 480);
+    resize(680, 360);
 }
 
 } // namespace zelny

@@ -1,6 +1,7 @@
 // zelny4-screenshots OUTDIR: starts the desktop program with a fresh
 // settings folder holding a configured ER-A275P and saves a picture of the
-// main window and of each dialog into OUTDIR. Run it under a real display
+// main window, each dialog, the editors and the communication window into
+// OUTDIR. Run it under a real display
 // server (xvfb-run) to see what a user sees; tests/gui/screenshots.sh does.
 #include "app/MainFlow.h"
 #include "app/Program.h"
