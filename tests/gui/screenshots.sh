@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the main window, the dialogs, the editors and the
-# communication window, drawn by a real X server (Xvfb), and the time from start to the shown main window.
+# communication window, drawn by a real X server (Xvfb), and the time from
+# start to the shown main window.
 #   tests/gui/screenshots.sh [FOLDER]     (default: build/screenshots)
 # Needs xvfb-run (Debian package xvfb) and a built tree (./run or ./test).
 set -euo pipefail
