@@ -1,16 +1,27 @@
 // The communication window against the virtual register on a
-// pseudo-terminal: the stop button, and groups sent and read back through
-// the editors' commands.
+// pseudo-terminal: the stop button, groups sent and read back through the
+// editors' commands, and codes through the whole program's codes window.
 #include "../cli/SimLine.h"
 #include "GuiTest.h"
 
+#include "app/MainFlow.h"
+#include "app/Program.h"
+#include "app/TFormMain.h"
+#include "app/TFormOdczyt.h"
 #include "app/TFormWait.h"
+#include "app/TFormWyslanie.h"
 #include "common/Errors.h"
 #include "engine/TFormZSH.h"
 #include "exchange/EditorCommands.h"
+#include "exchange/TFormKody.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
+#include <QToolButton>
 
 namespace zelny {
 namespace {
@@ -70,6 +81,69 @@ TEST_F(SimFolder, GroupsGoToTheRegisterAndComeBack) {
     EXPECT_EQ(dialogs.messages.back().text.rfind("Łączna odczytana sprzedaż wynosi: ", 0), 0u);
     EXPECT_TRUE(dialogs.questions.empty());
     EXPECT_FALSE(std::filesystem::exists(files.groups));
+}
+
+// The whole program: the codes window's menu, the send and read dialogs,
+// the communication window and the totals box.
+TEST_F(SimFolder, CodesThroughTheCodesWindow) {
+    test::SimLine sim(path(), {"--model", "275", "--demo-sales", "--seed", "1"});
+    qputenv("XDG_CONFIG_HOME", (dir.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (dir.path() + "/data").toUtf8());
+    {
+        QDir().mkpath(dir.path() + "/config/KWOR S.C.");
+        QSettings stored(dir.path() + "/config/KWOR S.C./Zelny 4.conf", QSettings::IniFormat);
+        stored.setValue("1.0/Kasa", KindA275);
+        stored.setValue("1.0/portname", QString::fromStdString(sim.port()));
+        stored.setValue("1.0/baud", 19200);
+    }
+    ProgramOptions options;
+    options.programDir = qEnvironmentVariable("ZELNY_BIN");
+    ScriptedDialogs* dialogs = nullptr;
+    options.makeDialogs = [&](TFormWait& wait) {
+        auto d = std::make_unique<ScriptedDialogs>(wait);
+        dialogs = d.get();
+        return d;
+    };
+    Program program(std::move(options));
+    program.show();
+    ASSERT_TRUE(test::processUntil(
+        [&] { return program.flow().shownOnce() && !program.formWait().isVisible(); }, 10000));
+    dialogs->messages.clear();
+    TFormKody& form = program.formKody();
+    program.formMain().TBKody->click();
+    TDM& dm = program.dm();
+    for (int n : {5, 6, 7}) {
+        dm.MDKody.append();
+        dm.MDKody.setInteger("Numer", n);
+        dm.MDKody.setText("Nazwa", "Kod " + std::to_string(n));
+        dm.MDKody.setInteger("Grupa", 2);
+        dm.MDKody.setText("Cena", "1.5");
+        dm.MDKody.post();
+    }
+
+    // The dialogs the commands bring up are answered as a person would.
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == &program.formWyslanie()) program.formWyslanie().BBWyslij->click();
+        if (modal == &program.formOdczyt()) {
+            program.formOdczyt().CBZLicznikami->setChecked(true);
+            program.formOdczyt().CBUsunPrzedTransmisja->setChecked(true);
+            program.formOdczyt().BBOdczytaj->click();
+        }
+    });
+    person.start(50);
+    form.MIWyslanie->trigger();
+    EXPECT_EQ(program.formZSH().resultCode(), 0);
+    dm.MDKody.clear();
+    form.MIOdczyt->trigger();
+    person.stop();
+    EXPECT_EQ(program.formZSH().resultCode(), 0);
+    ASSERT_EQ(dm.MDKody.recordCount(), 3);
+    EXPECT_EQ(dm.MDKody.textAt(1, "Nazwa"), "Kod 6");
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text.rfind("Łączna odczytana sprzedaż wynosi ", 0), 0u);
+    EXPECT_TRUE(dialogs->questions.empty());
 }
 
 } // namespace
