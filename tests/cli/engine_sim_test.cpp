@@ -106,3 +106,18 @@ TEST_F(EngineOnTheLine, RefusedTableAndWrongRegisterNumberEndWithTheirCodes) {
     EXPECT_EQ(lastLine(r.err), "Błąd 4098: Kasa nie odpowiada (zły numer, kasa zajęta lub w trybie paragonu)")
         << r.out << r.err;
 }
+
+// Ctrl+C sets the stop request: the run ends in order with 65521.
+TEST_F(EngineOnTheLine, InterruptStopsTheRun) {
+    SimLine sim(dir, {"--fault", "silent"});
+    const std::string cli = std::string(std::getenv("ZELNY_BIN")) + "/zelny4-cli";
+    const std::string parameters = "/LW /3 /P1 /B19200 /F\"" + path("kody.txt") + "\" /T11 /AABDE /XU";
+    const std::string cmd =
+        "cd " + shellQuote(dir.string()) + " && { " + shellQuote(cli) + " engine --port " +
+        shellQuote(sim.port()) + " " + shellQuote(parameters) +
+        " >out.txt 2>err.txt & pid=$!; sleep 1; kill -INT $pid; wait $pid; echo $? >rc.txt; }";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(readBytes(dir / "rc.txt"), "1\n");
+    EXPECT_EQ(readBytes(dir / "err.txt"), "Błąd 65521: Transmisja przerwana przez użytkownika\n");
+    EXPECT_EQ(lastLine(readBytes(dir / "out.txt")), "KONIEC.");
+}
