@@ -205,4 +205,25 @@ private:
     Table& table_;
 };
 
+// Puts the cursor back when a walk, load or copy ends, also after an error: a
+// pending edit is cancelled, then the cursor goes to the record that was
+// current at construction, or to the first record when the table was empty
+// then or that record is gone.
+class CursorKeeper {
+public:
+    explicit CursorKeeper(Table& table)
+        : table_(table), remembered_(table.bookmark()), wasEmpty_(table.isEmpty()) {}
+    ~CursorKeeper() {
+        if (table_.state() != TableState::Browse) table_.cancel();
+        if (wasEmpty_ || !table_.gotoBookmark(remembered_)) table_.first();
+    }
+    CursorKeeper(const CursorKeeper&) = delete;
+    CursorKeeper& operator=(const CursorKeeper&) = delete;
+
+private:
+    Table& table_;
+    Bookmark remembered_;
+    bool wasEmpty_;
+};
+
 } // namespace zelny

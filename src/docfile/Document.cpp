@@ -152,18 +152,8 @@ std::size_t DocumentFile::ReadSection(int index, std::string_view columnList, bo
     const std::vector<Column> columns = parseColumnList(columnList, table, fileName);
 
     ControlsDisabled quiet(table);
-    const Bookmark remembered = table.bookmark();
     if (deleteFirst) table.clear();
-    const bool wasEmpty = table.isEmpty();
-    struct Restore {
-        Table& table;
-        bool wasEmpty;
-        Bookmark remembered;
-        ~Restore() {
-            if (table.state() != TableState::Browse) table.cancel();
-            if (wasEmpty || !table.gotoBookmark(remembered)) table.first();
-        }
-    } restore{table, wasEmpty, remembered};
+    CursorKeeper keeper(table);
 
     std::vector<std::string> texts(table.fieldCount());
     for (; next < lines.size(); ++next) {
@@ -211,14 +201,7 @@ std::string DocumentFile::saveContent(int sectionSet) {
         out += toCp1250(headerLine(index, table));
         out += "\r\n";
         ControlsDisabled quiet(table);
-        const Bookmark remembered = table.bookmark();
-        struct Restore {
-            Table& table;
-            Bookmark remembered;
-            ~Restore() {
-                if (!table.gotoBookmark(remembered)) table.first();
-            }
-        } restore{table, remembered};
+        CursorKeeper keeper(table);
         std::string line;
         for (table.first(); !table.eof(); table.next()) {
             const std::vector<std::string> texts = converter.RecordToColumns(table);

@@ -21,6 +21,8 @@ namespace zelny {
 
 namespace fs = std::filesystem;
 
+std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(ZELNY_GETPID()); }
+
 std::string fileErrorText(const std::error_code& error) {
     switch (static_cast<std::errc>(error.value())) {
     case std::errc::no_such_file_or_directory:
@@ -88,7 +90,7 @@ void writeFileSafely(const std::string& fileName, std::string_view content) {
     fs::path temp;
     std::FILE* file = nullptr;
     for (int attempt = 0; attempt < 100 && !file; ++attempt) {
-        temp = folder / ("." + target.filename().string() + "." + std::to_string(ZELNY_GETPID()) + "-" +
+        temp = folder / ("." + target.filename().string() + "." + std::to_string(currentProcessId()) + "-" +
                          std::to_string(attempt) + ".tmp");
         file = std::fopen(temp.string().c_str(), "wbx");
         if (!file && errno != EEXIST) break;

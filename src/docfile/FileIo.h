@@ -1,12 +1,16 @@
 #pragma once
 // Reading and writing whole files, with the file system's failures turned
 // into EZelnyFileError carrying a Polish message.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 namespace zelny {
+
+// The running process's identifier.
+std::uint32_t currentProcessId();
 
 // The reason of a failed file operation in Polish ("brak dostępu", ...).
 std::string fileErrorText(const std::error_code& error);

@@ -6,7 +6,14 @@ namespace {
 
 constexpr std::string_view kHeaderMark = "/HDR1/";
 
-std::optional<std::uint32_t> hexField(std::string_view text) {
+std::uint16_t bitOf(int order) {
+    return static_cast<std::uint16_t>(1u << (16 - order));
+}
+
+} // namespace
+
+std::optional<std::uint32_t> ParseHexDigits(std::string_view text) {
+    if (text.empty()) return std::nullopt;
     std::uint32_t value = 0;
     for (char c : text) {
         int digit;
@@ -20,12 +27,6 @@ std::optional<std::uint32_t> hexField(std::string_view text) {
     }
     return value;
 }
-
-std::uint16_t bitOf(int order) {
-    return static_cast<std::uint16_t>(1u << (16 - order));
-}
-
-} // namespace
 
 std::string HexText(std::uint32_t value, int digits) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -46,10 +47,10 @@ std::string BuildBlockHeader(const BlockHeader& h) {
 
 std::optional<BlockHeader> ParseBlockHeader(std::string_view payload) {
     if (payload.size() != kHeaderLength || payload.substr(0, kHeaderMark.size()) != kHeaderMark ||
-        !hexField(payload.substr(kHeaderMark.size())))
+        !ParseHexDigits(payload.substr(kHeaderMark.size())))
         return std::nullopt;
     auto field = [payload](std::size_t from, std::size_t length) {
-        return *hexField(payload.substr(from - 1, length));
+        return *ParseHexDigits(payload.substr(from - 1, length));
     };
     BlockHeader h;
     h.table = static_cast<std::uint8_t>(field(7, 2));
@@ -81,8 +82,8 @@ std::string BuildDataPayload(const DataPacket& packet) {
 
 std::optional<DataPacket> ParseDataPayload(std::string_view payload, int recordSize) {
     if (payload.size() < 8 || recordSize <= 0) return std::nullopt;
-    const auto first = hexField(payload.substr(0, 4));
-    const auto count = hexField(payload.substr(4, 2));
+    const auto first = ParseHexDigits(payload.substr(0, 4));
+    const auto count = ParseHexDigits(payload.substr(4, 2));
     const std::string_view flag = payload.substr(6, 2);
     if (!first || !count || (flag != "00" && flag != "01")) return std::nullopt;
     if (payload.size() != 8 + 2 * static_cast<std::size_t>(*count) * static_cast<std::size_t>(recordSize))
@@ -94,7 +95,7 @@ std::optional<DataPacket> ParseDataPayload(std::string_view payload, int recordS
     for (std::uint32_t r = 0; r < *count; ++r) {
         std::string record;
         for (int b = 0; b < recordSize; ++b, pos += 2) {
-            const auto byte = hexField(payload.substr(pos, 2));
+            const auto byte = ParseHexDigits(payload.substr(pos, 2));
             if (!byte) return std::nullopt;
             record += static_cast<char>(*byte);
         }

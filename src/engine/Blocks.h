@@ -55,5 +55,7 @@ std::uint16_t FieldMask(const FieldList& list);
 std::optional<std::uint16_t> LetterMask(std::string_view letters);
 
 std::string HexText(std::uint32_t value, int digits);
+// Upper-case hexadecimal digits only, at least one; nothing else is read as a number.
+std::optional<std::uint32_t> ParseHexDigits(std::string_view text);
 
 } // namespace zelny

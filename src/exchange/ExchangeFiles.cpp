@@ -8,13 +8,6 @@
 
 #include <filesystem>
 
-#ifdef _WIN32
-#include <process.h>
-#define ZELNY_GETPID _getpid
-#else
-#include <unistd.h>
-#define ZELNY_GETPID getpid
-#endif
 
 namespace zelny {
 
@@ -38,7 +31,7 @@ ExchangeFileNames systemExchangeFileNames() {
     std::error_code ec;
     const fs::path temp = fs::temp_directory_path(ec);
     return makeExchangeFileNames(ec ? std::string() : temp.string(),
-                                 static_cast<std::uint32_t>(ZELNY_GETPID()));
+                                 currentProcessId());
 }
 
 // --- generic reader and writer ---
@@ -48,21 +41,15 @@ void WriteExchangeFile(const std::string& path, Table& table, const std::vector<
     std::string content;
     {
         ControlsDisabled quiet(table);
-        const Bookmark remembered = table.bookmark();
+        CursorKeeper keeper(table);
         const auto add = [&] { content.append(toCp1250(formatter(table))).append("\r\n"); };
-        try {
-            if (selection) {
-                for (const Bookmark b : *selection)
-                    if (table.gotoBookmark(b)) add();
-            } else {
-                for (table.first(); !table.eof(); table.next())
-                    add();
-            }
-        } catch (...) {
-            if (!table.gotoBookmark(remembered)) table.first();
-            throw;
+        if (selection) {
+            for (const Bookmark b : *selection)
+                if (table.gotoBookmark(b)) add();
+        } else {
+            for (table.first(); !table.eof(); table.next())
+                add();
         }
-        if (!table.gotoBookmark(remembered)) table.first();
     }
     writeFileSafely(path, content);
 }
@@ -74,17 +61,7 @@ void ReadExchangeFile(const std::string& path, TDM& dm, Table& table, const Reco
 void readExchangeContent(std::string_view content, TDM& dm, Table& table, const RecordParser& parser) {
     LoadingScope loading(dm);
     ControlsDisabled quiet(table);
-    const Bookmark remembered = table.bookmark();
-    const bool wasEmpty = table.isEmpty();
-    struct Restore {
-        Table& table;
-        bool wasEmpty;
-        Bookmark remembered;
-        ~Restore() {
-            if (table.state() != TableState::Browse) table.cancel();
-            if (wasEmpty || !table.gotoBookmark(remembered)) table.first();
-        }
-    } restore{table, wasEmpty, remembered};
+    CursorKeeper keeper(table);
     for (const std::string_view line : splitLines(content)) {
         table.append();
         try {

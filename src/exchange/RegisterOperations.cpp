@@ -47,8 +47,7 @@ void CopyRegisterTable(TDM& dm, Table& source, Table& target, bool emptyFirst) {
     LoadingScope loading(dm);
     ControlsDisabled quietSource(source), quietTarget(target);
     if (emptyFirst) target.clear();
-    const bool wasEmpty = target.isEmpty();
-    const Bookmark current = target.bookmark();
+    CursorKeeper keeper(target);
     std::vector<std::pair<int, int>> pairs; // target field, source field
     for (int f = 0; f < static_cast<int>(target.fields().size()); ++f)
         if (const int s = source.fieldIndex(target.fields()[f].name); s >= 0) pairs.emplace_back(f, s);
@@ -63,10 +62,6 @@ void CopyRegisterTable(TDM& dm, Table& source, Table& target, bool emptyFirst) {
             throw;
         }
     }
-    if (wasEmpty)
-        target.first();
-    else
-        target.gotoBookmark(current);
 }
 
 void RegisterOperations::readStep(const std::string& path, std::string_view tail, Table& registerTable,

@@ -8,22 +8,6 @@ namespace zelny::sim {
 
 namespace {
 
-std::optional<unsigned> parseHex(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    unsigned value = 0;
-    for (char c : text) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return std::nullopt;
-        value = value * 16 + static_cast<unsigned>(digit);
-    }
-    return value;
-}
-
 // Bit of a letter B..P in the field masks of the read command; A, the record
 // key, has none.
 unsigned maskBit(char letter) {
@@ -132,7 +116,7 @@ bool RegisterSession::takeHeader(std::string_view payload) {
 
 bool RegisterSession::takeData(std::string_view payload) {
     if (!blockOpen_) return refuse(status::kProtocolError, "dane bez nagłówka");
-    const auto count = payload.size() >= 8 ? parseHex(payload.substr(4, 2)) : std::nullopt;
+    const auto count = payload.size() >= 8 ? ParseHexDigits(payload.substr(4, 2)) : std::nullopt;
     if (count && payload.size() != 8 + 2 * *count * static_cast<unsigned>(sendRecordSize_))
         return refuse(status::kPacketSizeError, "długość pakietu nie zgadza się z liczbą rekordów");
     const std::optional<DataPacket> packet = ParseDataPayload(payload, sendRecordSize_);
@@ -216,7 +200,7 @@ bool RegisterSession::startRead(std::string_view arguments) {
     // MM/TT/CC/R/[field mask/[zero mask/]]
     std::vector<std::string_view> fields = split(arguments, '/');
     if (!fields.empty() && fields.back().empty()) fields.pop_back();
-    const auto table = fields.size() >= 2 ? parseHex(fields[1]) : std::nullopt;
+    const auto table = fields.size() >= 2 ? ParseHexDigits(fields[1]) : std::nullopt;
     if (fields.size() < 4 || fields.size() > 6 || !table || fields[1].size() != 2)
         return refuse(status::kCommandError, "nieczytelne polecenie odczytu");
     readTable_ = static_cast<int>(*table);
@@ -226,13 +210,13 @@ bool RegisterSession::startRead(std::string_view arguments) {
         readRanges_ = *ranges;
     }
     if (fields.size() >= 5) {
-        const auto mask = fields[4].size() == 4 ? parseHex(fields[4]) : std::nullopt;
+        const auto mask = fields[4].size() == 4 ? ParseHexDigits(fields[4]) : std::nullopt;
         if (!mask) return refuse(status::kCommandError, "zła maska pól");
         readMask_ = *mask;
         readAll_ = false;
     }
     if (fields.size() == 6) {
-        const auto mask = fields[5].size() == 4 ? parseHex(fields[5]) : std::nullopt;
+        const auto mask = fields[5].size() == 4 ? ParseHexDigits(fields[5]) : std::nullopt;
         if (!mask) return refuse(status::kCommandError, "zła maska zerowania");
         zeroMask_ = *mask;
     }
