@@ -33,7 +33,15 @@ TFormEditor::TFormEditor(EditorContext context, Table& table, const char* name, 
     setCentralWidget(grid_);
 }
 
-TFormEditor::~TFormEditor() = default;
+TFormEditor::~TFormEditor() {
+    // The grid may still paint while the window's parts go; the window's
+    // callbacks must not be reached by then.
+    model_->setRowColour({});
+    model_->setErrorHandler({});
+    grid_->setKeyPreview({});
+    delete grid_;
+    delete model_;
+}
 
 QAction* TFormEditor::addItem(QMenu* menu, const char* name, const char* caption, const QKeySequence& key,
                               std::function<void()> command) {
