@@ -1,12 +1,9 @@
 #include "app/TFormOdczyt.h"
 
 #include "app/TFormUstawienia.h"
-#include "gui/Icons.h"
+#include "app/TransmissionButtons.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace zelny {
@@ -21,30 +18,16 @@ TFormOdczyt::TFormOdczyt(TFormUstawienia& settings, QWidget* parent) : QDialog(p
     CBZLicznikami->setObjectName("CBZLicznikami");
     CBZLicznikami->setChecked(true);
 
-    auto* buttons = new QDialogButtonBox(this);
-    // The settings button stands apart on the left of the accepting ones.
-    BBUstawienia = new QPushButton("&Ustawienia", this);
-    BBUstawienia->setObjectName("BBUstawienia");
-    BBUstawienia->setIcon(programIcon(IconKind::Settings));
-    BBUstawienia->setAutoDefault(false);
-    BBOdczytaj = buttons->addButton("&Odczytaj", QDialogButtonBox::AcceptRole);
-    BBOdczytaj->setObjectName("BBOdczytaj");
-    BBOdczytaj->setIcon(programIcon(IconKind::Read));
-    BBOdczytaj->setDefault(true);
-    buttons->addButton("&Anuluj", QDialogButtonBox::RejectRole)->setObjectName("BBCancel");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(BBUstawienia, &QPushButton::clicked, this, [this] { settings_.exec(); });
+    const TransmissionButtons bottom =
+        makeTransmissionButtons(*this, settings_, "&Odczytaj", "BBOdczytaj", IconKind::Read);
+    BBUstawienia = bottom.settings;
+    BBOdczytaj = bottom.accept;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(CBUsunPrzedTransmisja);
     layout->addWidget(CBZLicznikami);
     layout->addSpacing(8);
-    auto* row = new QHBoxLayout;
-    row->addWidget(BBUstawienia);
-    row->addStretch();
-    row->addWidget(buttons);
-    layout->addLayout(row);
+    layout->addLayout(bottom.row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
