@@ -30,63 +30,51 @@ bool AddDeposit(TDM& dm);
 using AskReadChoice = std::function<std::optional<ReadChoice>()>;
 using AskSend = std::function<bool()>;
 
-class GroupCommands {
+// What the three editors' commands share: the data, the person at the
+// screen, the locale's money format and the register operations of the
+// editor's table.
+template <class Operations>
+class EditorCommandsBase {
 public:
-    GroupCommands(TDM& dm, const ModelProfile& profile, Dialogs& dialogs, const ExchangeFileNames& files,
-                  NumberFormat numbers)
-        : dm_(dm), dialogs_(dialogs), numbers_(numbers), operations(dm, profile, dialogs, files) {}
+    EditorCommandsBase(TDM& dm, const ModelProfile& profile, Dialogs& dialogs, const ExchangeFileNames& files,
+                       NumberFormat numbers)
+        : operations(dm, profile, dialogs, files), dm_(dm), dialogs_(dialogs), numbers_(numbers) {}
+
+    Operations operations;
+
+protected:
+    TDM& dm_;
+    Dialogs& dialogs_;
+    NumberFormat numbers_;
+};
+
+class GroupCommands : public EditorCommandsBase<GroupOperations> {
+public:
+    using EditorCommandsBase::EditorCommandsBase;
 
     void Read(const AskReadChoice& ask);
     void Send(const AskSend& ask);
     void Check();
-
-private:
-    TDM& dm_;
-    Dialogs& dialogs_;
-    NumberFormat numbers_;
-
-public:
-    GroupOperations operations;
 };
 
-class CodeCommands {
+class CodeCommands : public EditorCommandsBase<CodeOperations> {
 public:
-    CodeCommands(TDM& dm, const ModelProfile& profile, Dialogs& dialogs, const ExchangeFileNames& files,
-                 NumberFormat numbers)
-        : dm_(dm), dialogs_(dialogs), numbers_(numbers), operations(dm, profile, dialogs, files) {}
+    using EditorCommandsBase::EditorCommandsBase;
 
     void Read(const AskReadChoice& ask);
     void Send(const AskSend& ask);
     void SendSelected(const std::vector<Bookmark>& selection, const AskSend& ask);
     void DeleteSelected(const std::vector<Bookmark>& selection);
     void Check();
-
-private:
-    TDM& dm_;
-    Dialogs& dialogs_;
-    NumberFormat numbers_;
-
-public:
-    CodeOperations operations;
 };
 
-class DepositCommands {
+class DepositCommands : public EditorCommandsBase<DepositOperations> {
 public:
-    DepositCommands(TDM& dm, const ModelProfile& profile, Dialogs& dialogs, const ExchangeFileNames& files,
-                    NumberFormat numbers)
-        : dm_(dm), dialogs_(dialogs), numbers_(numbers), operations(dm, profile, dialogs, files) {}
+    using EditorCommandsBase::EditorCommandsBase;
 
     void Read(const AskReadChoice& ask);
     void Send(const AskSend& ask);
     void Check();
-
-private:
-    TDM& dm_;
-    Dialogs& dialogs_;
-    NumberFormat numbers_;
-
-public:
-    DepositOperations operations;
 };
 
 } // namespace zelny
