@@ -21,6 +21,7 @@
 #include "exchange/TFormKaucje.h"
 #include "exchange/TFormKody.h"
 #include "exchange/TFormPowtNazwy.h"
+#include "exchange/TFormRaporty.h"
 #include "gui/QtDialogs.h"
 #include "gui/SystemLocale.h"
 
@@ -82,6 +83,10 @@ Program::Program(ProgramOptions options) : settings_(std::move(options.settings)
     formGrupy_ = std::make_unique<TFormGrupy>(editors);
     formKody_ = std::make_unique<TFormKody>(editors);
     formKaucje_ = std::make_unique<TFormKaucje>(editors);
+    formRaporty_ = std::make_unique<TFormRaporty>(*dm_, *profile_, *dialogs_, exchangeFiles_,
+                                                  systemNumberFormat(), *formOdczyt_,
+                                                  settings_.values.raportNaPodst, settings_.placementFile());
+    formRaporty_->followProfile(*profile_);
     formPowtNazwy_ =
         std::make_unique<TFormPowtNazwy>(*dm_, *dialogs_, settings_.placementFile(), [this](int where) {
             QWidget* editor = where == 0 ? static_cast<QWidget*>(formGrupy_.get()) : formKody_.get();
@@ -90,18 +95,21 @@ Program::Program(ProgramOptions options) : settings_(std::move(options.settings)
             editor->activateWindow();
         });
     dialogs_->setDuplicateNamesWindow([this] { formPowtNazwy_->showList(); });
+    formMain_->setEditorWindow(TFormMain::Editor::Raporty, formRaporty_.get());
     formMain_->setEditorWindow(TFormMain::Editor::Grupy, formGrupy_.get());
     formMain_->setEditorWindow(TFormMain::Editor::Kody, formKody_.get());
     formMain_->setEditorWindow(TFormMain::Editor::Kaucje, formKaucje_.get());
     formMain_->setCloseOthers([this] {
-        for (QWidget* w : std::initializer_list<QWidget*>{formGrupy_.get(), formKody_.get(),
-                                                          formKaucje_.get(), formPowtNazwy_.get()})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{formGrupy_.get(), formKody_.get(), formKaucje_.get(),
+                                             formPowtNazwy_.get(), formRaporty_.get()})
             if (w->isVisible() && !w->close()) return false;
         return true;
     });
     configuration_->addFollower([this](const ModelProfile& p) {
         formMain_->followProfile(p);
         if (!p.DepositTable) formKaucje_->hide();
+        formRaporty_->followProfile(p);
         formGrupy_->updateVatPickList();
     });
     dialogs_->setParentWindow(formMain_.get());
@@ -122,6 +130,7 @@ void Program::show(const QString& document) {
 }
 
 void Program::destroyWindows() {
+    formRaporty_.reset();
     formPowtNazwy_.reset();
     formKaucje_.reset();
     formKody_.reset();

@@ -31,6 +31,7 @@ class TFormGrupy;
 class TFormKody;
 class TFormKaucje;
 class TFormPowtNazwy;
+class TFormRaporty;
 
 struct ProgramOptions {
     SettingsStore settings = SettingsStore::platformDefault();
@@ -81,6 +82,7 @@ public:
     TFormKody& formKody() { return *formKody_; }
     TFormKaucje& formKaucje() { return *formKaucje_; }
     TFormPowtNazwy& formPowtNazwy() { return *formPowtNazwy_; }
+    TFormRaporty& formRaporty() { return *formRaporty_; }
 
 private:
     void destroyWindows();
@@ -105,6 +107,7 @@ private:
     std::unique_ptr<TFormKody> formKody_;
     std::unique_ptr<TFormKaucje> formKaucje_;
     std::unique_ptr<TFormPowtNazwy> formPowtNazwy_;
+    std::unique_ptr<TFormRaporty> formRaporty_;
     std::unique_ptr<QtPrompts> prompts_;
     std::unique_ptr<MainFlow> flow_;
     std::unique_ptr<TFormMain> formMain_;

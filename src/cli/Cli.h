@@ -90,5 +90,6 @@ int runEngine(const std::vector<std::string>& words);
 int runSend(const std::vector<std::string>& words);
 int runDeleteCodes(const std::vector<std::string>& words);
 int runRead(const std::vector<std::string>& words);
+int runReport(const std::vector<std::string>& words);
 
 } // namespace zelny::cli

@@ -31,6 +31,10 @@ const Command commands[] = {
      "read grupy|kody|kaucje -o PLIK [--counters] [--port NAZWA] [--baud N] [--model M] [--no-deposits] "
      "[--decimal SEP]",
      runRead},
+    {"report",
+     "report grupy,kody,kaucje DOKUMENT|--from-register -o PLIK [--port NAZWA] [--baud N] [--model M] "
+     "[--no-deposits] [--decimal SEP]",
+     runReport},
 };
 
 void printUsage(std::ostream& out) {

@@ -138,3 +138,42 @@ TEST_F(TransferCommands, ARefusedTableEndsWithTheEnginesMessageAndNoDocument) {
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fs::exists(dir / "kaucje.ZTX"));
 }
+
+TEST_F(TransferCommands, ReportFromTheRegisterOrADocument) {
+    writeBytes(dir / "kasa.txt",
+               "[01]\n"
+               " 1,01, 0,04,     1.50,Żółć            ,        12.00,    8.000,       150.00,"
+               "  100.000,\n"
+               "[11]\n"
+               "   7, 1,01,     0.99,Chleb           ,         3.96,    4.000,\n");
+    SimLine sim(dir, {"--model", "275", "--state", path("kasa.txt")});
+    CliResult r = cli({"report", "grupy,kody", "--from-register", "-o", path("raport.txt"), "--port",
+                       sim.port(), "--baud", "19200", "--model", "275"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string report = text("raport.txt");
+    EXPECT_EQ(report.rfind("Raport rozpoczęto ", 0), 0u);
+    EXPECT_NE(report.find(" 1 Żółć             "), std::string::npos) << report;
+    EXPECT_NE(report.find("      1.50         12.00     8.000        150.00   100.000\r\n"),
+              std::string::npos);
+    EXPECT_NE(report.find("\r\n   7 Chleb             1      0.99          3.96     4.000\r\n"),
+              std::string::npos);
+    EXPECT_NE(
+        report.find("\r\n                                            3.96\r\n---\r\nRaport zakończono "),
+        std::string::npos);
+
+    // From a document: only its sections, nothing asked of the register.
+    DocFixture doc;
+    doc.code(12, "Ćma", 2, "10");
+    doc.doc.SaveDocument(path("dok.ZTX"), SectionCodes);
+    r = cli({"report", "kody", path("dok.ZTX"), "-o", path("raport.txt"), "--port", "/dev/zelny4-brak",
+             "--model", "275"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    report = text("raport.txt");
+    EXPECT_NE(report.find("\r\n  12 Ćma               2     10.00          0.00     0.000\r\n"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("Grupy"), std::string::npos);
+
+    r = cli({"report", "kody", "-o", path("raport.txt")});
+    EXPECT_EQ(r.status, 2);
+}

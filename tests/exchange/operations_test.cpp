@@ -3,6 +3,7 @@
 // engine would.
 #include "../app/FakeDialogs.h"
 #include "../docfile/DocFixture.h"
+#include "ScriptedDialogs.h"
 #include "common/Errors.h"
 #include "engine/Transmission.h"
 #include "exchange/RegisterOperations.h"
@@ -14,35 +15,6 @@ using namespace zelny::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Each transmission records its parameters and the exchange file as the
-// engine found it; a read writes the given register lines first; a failed
-// one throws the silent abort as the communication window does.
-class ScriptedDialogs : public FakeDialogs {
-public:
-    std::vector<std::string> parameters;
-    std::vector<std::string> filesSeen; // UTF-8, per transmission
-    std::string registerLines;          // UTF-8 lines, "\n" separated
-    bool fail = false;
-
-    void runTransmission(const std::string& p) override {
-        parameters.push_back(p);
-        const auto open = p.find("/F\""), close = p.find('"', open + 3);
-        const std::string path = p.substr(open + 3, close - open - 3);
-        filesSeen.push_back(fs::exists(path) ? fromCp1250(readBytes(path)) : "<brak>");
-        if (fail) throw ESilentAbort();
-        if (p.find("/XU") == std::string::npos) return;
-        std::string cp;
-        std::size_t start = 0;
-        while (start < registerLines.size()) {
-            const auto nl = registerLines.find('\n', start);
-            cp += toCp1250(registerLines.substr(start, nl - start)) + "\r\n";
-            if (nl == std::string::npos) break;
-            start = nl + 1;
-        }
-        writeBytes(path, cp);
-    }
-};
 
 class Operations : public testing::Test {
 protected:

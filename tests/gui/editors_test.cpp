@@ -82,7 +82,7 @@ TEST_F(EditorsTest, ToolbarOpensTheEditorsAndFollowsTheDepositTable) {
     open(main.TBKody, program->formKody());
     open(main.TBKaucje, program->formKaucje());
     EXPECT_EQ(program->formGrupy().windowTitle(), "Grupy");
-    EXPECT_FALSE(main.TBRaporty->isEnabled());
+    EXPECT_TRUE(main.TBRaporty->isEnabled());
 
     program->configuration().Accept(KindA277, false, 0);
     EXPECT_FALSE(main.TBKaucje->isEnabled());

@@ -264,7 +264,7 @@ TEST_F(ProgramTest, ShippedTemplatesLoadBesideTheExecutable) {
     EXPECT_EQ(program->dm().MDGrupy.recordCount(), 30);
     EXPECT_FALSE(program->dm().Modified);
     EXPECT_TRUE(program->formMain().TBKaucje->isEnabled());
-    EXPECT_TRUE(program->formMain().TBRaporty->toolTip().contains("kolejnej wersji"));
+    EXPECT_TRUE(program->formMain().TBRaporty->isEnabled());
 }
 
 TEST_F(ProgramTest, AWrongSettingStopsTheStartBeforeAnyWindow) {

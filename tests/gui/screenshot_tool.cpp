@@ -22,10 +22,12 @@
 #include "exchange/TFormKaucje.h"
 #include "exchange/TFormKody.h"
 #include "exchange/TFormPowtNazwy.h"
+#include "exchange/TFormRaporty.h"
 #include "gui/QtDialogs.h"
 #include "gui/SystemLocale.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -175,8 +177,13 @@ int main(int argc, char** argv) {
     ok &= save(program.formKaucje(), out, "kaucje");
     dm.ScanDuplicateNames(zelny::ScopeGroups | zelny::ScopeCodes);
     ok &= save(program.formPowtNazwy(), out, "powtarzajace-sie-nazwy");
-    for (QWidget* w : std::initializer_list<QWidget*>{&program.formGrupy(), &program.formKody(),
-                                                      &program.formKaucje(), &program.formPowtNazwy()})
+    program.formRaporty().CBNaPodstDanych->setCurrentIndex(1);
+    ok &= save(program.formRaporty(), out, "raporty");
+    program.formRaporty().CBNaPodstDanych->setCurrentIndex(0);
+    ok &= save(program.formRaporty(), out, "raporty-z-kasy");
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{&program.formGrupy(), &program.formKody(), &program.formKaucje(),
+                                         &program.formPowtNazwy(), &program.formRaporty()})
         w->hide();
 
     // The communication window after a failed transmission, pictured while

@@ -1,0 +1,69 @@
+// zelny4-cli report: the sales report of a document's sections, or of the
+// tables read from the register with their counters.
+#include "cli/Cli.h"
+#include "cli/DocumentSession.h"
+#include "cli/TerminalDialogs.h"
+#include "common/Errors.h"
+#include "exchange/SalesReport.h"
+
+#include <clocale>
+#include <ctime>
+#include <iostream>
+
+namespace zelny::cli {
+
+namespace {
+
+// The date and time as the user's locale (LC_TIME) writes them.
+std::string localDateTime() {
+    std::setlocale(LC_TIME, "");
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[128];
+    const std::size_t n = std::strftime(text, sizeof text, "%x %X", &local);
+    return std::string(text, n);
+}
+
+} // namespace
+
+int runReport(const std::vector<std::string>& rawWords) {
+    std::vector<std::string> words = rawWords;
+    for (std::string& w : words)
+        if (w == "-o") w = "--output";
+    std::set<std::string> values = modelValueOptions;
+    values.insert(transmissionValueOptions.begin(), transmissionValueOptions.end());
+    values.insert("--output");
+    std::set<std::string> flags = modelFlagOptions;
+    flags.insert("--from-register");
+    const Arguments args = parseArguments(words, values, flags);
+
+    const bool fromRegister = args.has("--from-register");
+    if (args.positional.size() != (fromRegister ? 1u : 2u))
+        throw UsageError(fromRegister ? "Polecenie report --from-register wymaga listy sekcji."
+                                      : "Polecenie report wymaga listy sekcji i pliku dokumentu "
+                                        "(albo opcji --from-register).");
+    const int bits = sectionsFromList(args.positional[0]);
+    const auto output = args.value("--output");
+    if (!output || output->empty()) throw UsageError("Polecenie report wymaga pliku raportu (-o PLIK).");
+
+    const TransmissionSettings settings = transmissionFromArguments(args);
+    DocumentSession session(args);
+    TerminalDialogs dialogs(session.dm, settings);
+    const ReportSections ticked{(bits & SectionGroups) != 0, (bits & SectionCodes) != 0,
+                                (bits & SectionDeposits) != 0};
+    if (ticked.deposits && !session.profile.config().kaucje)
+        std::cerr << "Uwaga: wybrany model kasy nie obsługuje kaucji; raport nie zawiera sekcji Kaucje.\n";
+    if (!fromRegister) {
+        const std::string& document = args.positional[1];
+        const int present = session.doc.presentSections(document);
+        session.doc.LoadDocument(document, present & bits, true);
+    }
+    SalesReport report(session.dm, session.profile, dialogs, systemExchangeFileNames(),
+                       session.doc.numberFormat(), localDateTime);
+    report.Run(*output, ticked, fromRegister ? ReportBasis::Register : ReportBasis::Editor);
+    std::cout << "Zapisano raport w pliku \"" << *output << "\".\n";
+    return ExitOk;
+}
+
+} // namespace zelny::cli

@@ -1,0 +1,181 @@
+#include "exchange/SalesReport.h"
+
+#include "common/Cp1250.h"
+#include "docfile/FileIo.h"
+#include "exchange/RegisterOperations.h"
+
+#include <initializer_list>
+
+namespace zelny {
+
+namespace {
+
+const std::string kEol = "\r\n";
+
+// Deposits are issued through the codes of group 9 and taken back through
+// those of group 10 while the register keeps them as code groups.
+constexpr int kIssueGroup = 9;
+constexpr int kReturnGroup = 10;
+
+bool isDepositGroup(std::int64_t group) {
+    return group == kIssueGroup || group == kReturnGroup;
+}
+
+class ReportWriter {
+public:
+    explicit ReportWriter(const NumberFormat& numbers) : numbers_(numbers) {}
+
+    void line(const std::string& text) { text_ += text + kEol; }
+    void row(std::string_view format, std::initializer_list<FormatArg> args) {
+        line(formatText(format, args, numbers_));
+    }
+    void sectionStart(const std::string& title, const std::string& header) {
+        line("");
+        line(title);
+        line("");
+        line(header);
+        line(std::string(utf8Length(header), '-'));
+    }
+    std::string take() { return std::move(text_); }
+
+private:
+    const NumberFormat& numbers_;
+    std::string text_;
+};
+
+double sum(const std::vector<Currency>& values) {
+    Currency total;
+    for (const Currency& c : values)
+        total.units += c.units;
+    return total.toDouble();
+}
+
+// Visits every record of the table from the first without repainting it,
+// then leaves it on its first record.
+template <class Visit> void walk(Table& table, Visit visit) {
+    {
+        ControlsDisabled quiet(table);
+        for (table.first(); !table.eof(); table.next())
+            visit(table);
+    }
+    table.first();
+}
+
+void groupsSection(ReportWriter& out, Table& groups, bool depositGroups) {
+    out.sectionStart("Grupy",
+                     "Nr Nazwa           VAT     Cena   Wartość dz. Ilość dz.  Wartość okr.Ilość okr.");
+    std::vector<Currency> daily, periodic;
+    walk(groups, [&](Table& t) {
+        if (depositGroups && isDepositGroup(t.asInteger("Numer"))) return;
+        daily.push_back(t.asCurrency("LDW"));
+        periodic.push_back(t.asCurrency("LOW"));
+        out.row("%2d %-16s %1s %9.2f %13.2f %9.3f %13.2f %9.3f",
+                {t.asInteger("Numer"), t.text("Nazwa"), t.text("VAT"), t.asCurrency("Cena").toDouble(),
+                 daily.back().toDouble(), t.asFloat("LDI"), periodic.back().toDouble(), t.asFloat("LOI")});
+    });
+    out.line(std::string(32, ' ') + std::string(13, '=') + std::string(11, ' ') + std::string(13, '='));
+    out.row("                                %13.2f           %13.2f", {sum(daily), sum(periodic)});
+}
+
+void codesSection(ReportWriter& out, Table& codes, bool depositGroups) {
+    out.sectionStart("Kody", "  Nr Nazwa          Grupa     Cena   Wartość dz. Ilość dz.");
+    std::vector<Currency> values;
+    walk(codes, [&](Table& t) {
+        if (depositGroups && isDepositGroup(t.asInteger("Grupa"))) return;
+        values.push_back(t.asCurrency("LDW"));
+        out.row("%4d %-16s %2d %9.2f %13.2f %9.3f",
+                {t.asInteger("Numer"), t.text("Nazwa"), t.asInteger("Grupa"), t.asCurrency("Cena").toDouble(),
+                 values.back().toDouble(), t.asFloat("LDI")});
+    });
+    out.line(std::string(35, ' ') + std::string(13, '='));
+    out.row("                                   %13.2f", {sum(values)});
+}
+
+void depositTableSection(ReportWriter& out, Table& deposits) {
+    out.sectionStart("Kaucje", "Nr      Cena  Wartość wyd. Ilość wyd. Wartość zwr. Ilość zwr.");
+    std::vector<Currency> issued, returned;
+    walk(deposits, [&](Table& t) {
+        issued.push_back(t.asCurrency("LDWw"));
+        returned.push_back(t.asCurrency("LDWz"));
+        out.row("%2d %9.2f %13.2f %9.3f %13.2f %9.3f",
+                {t.asInteger("Numer"), t.asCurrency("Cena").toDouble(), issued.back().toDouble(),
+                 t.asFloat("LDIw"), returned.back().toDouble(), t.asFloat("LDIz")});
+    });
+    out.line(std::string(13, ' ') + std::string(13, '=') + std::string(11, ' ') + std::string(13, '='));
+    out.row("             %13.2f           %13.2f", {sum(issued), sum(returned)});
+}
+
+void depositCodesSection(ReportWriter& out, Table& codes) {
+    out.sectionStart("Kaucje",
+                     "Nr Nazwa                 Cena  Wartość wyd. Ilość wyd. Wartość zwr. Ilość zwr.");
+    std::vector<Currency> issued, returned;
+    walk(codes, [&](Table& t) {
+        const std::int64_t group = t.asInteger("Grupa");
+        if (!isDepositGroup(group)) return;
+        const Currency value = t.asCurrency("LDW");
+        const double quantity = t.asFloat("LDI");
+        const bool issue = group == kIssueGroup;
+        (issue ? issued : returned).push_back(value);
+        out.row("%2d %-16s %9.2f %13.2f %9.3f %13.2f %9.3f",
+                {t.asInteger("Numer"), t.text("Nazwa"), t.asCurrency("Cena").toDouble(),
+                 issue ? value.toDouble() : 0.0, issue ? quantity : 0.0, issue ? 0.0 : value.toDouble(),
+                 issue ? 0.0 : quantity});
+    });
+    out.line(std::string(30, ' ') + std::string(13, '=') + std::string(11, ' ') + std::string(13, '='));
+    out.row("                              %13.2f           %13.2f", {sum(issued), sum(returned)});
+}
+
+} // namespace
+
+ReportSections EffectiveSections(const ReportSections& ticked, const ModelProfile& profile) {
+    ReportSections s = ticked;
+    s.deposits = ticked.deposits && profile.config().kaucje;
+    return s;
+}
+
+std::string SalesReportText(TDM& dm, const ReportSections& sections, const NumberFormat& numbers,
+                            const std::string& startTime, const std::string& endTime) {
+    const bool depositGroups = dm.profile().DepositGroupsMode;
+    ReportWriter out(numbers);
+    out.line("Raport rozpoczęto " + startTime);
+    out.line(std::string(79, '-'));
+    if (sections.groups) groupsSection(out, dm.MDGrupy, depositGroups);
+    if (sections.codes) codesSection(out, dm.MDKody, depositGroups);
+    if (sections.deposits) {
+        if (depositGroups)
+            depositCodesSection(out, dm.MDKody);
+        else
+            depositTableSection(out, dm.MDKaucje);
+    }
+    out.line("---");
+    out.line("Raport zakończono " + endTime);
+    return out.take();
+}
+
+void SalesReport::readFromRegister(const ReportSections& sections) {
+    // The register's tables replace the editor's, counters included.
+    const ReadChoice choice{true, true};
+    if (onRegisterRead) onRegisterRead(true);
+    struct Unlock {
+        const std::function<void(bool)>& notify;
+        ~Unlock() {
+            if (notify) notify(false);
+        }
+    } unlock{onRegisterRead};
+    if (sections.groups) GroupOperations(dm_, profile_, dialogs_, files_).ReadGroups(choice);
+    if (sections.codes) CodeOperations(dm_, profile_, dialogs_, files_).ReadCodes(choice);
+    if (sections.deposits && !profile_.DepositGroupsMode)
+        DepositOperations(dm_, profile_, dialogs_, files_).ReadDeposits(choice);
+}
+
+void SalesReport::Run(const std::string& fileName, const ReportSections& ticked, ReportBasis basis) {
+    const std::string startTime = clock_();
+    const ReportSections sections = EffectiveSections(ticked, profile_);
+    if (basis == ReportBasis::Register) readFromRegister(sections);
+    dialogs_.runWithWait("Zapisuję raport ...", [&] {
+        const std::string text = SalesReportText(dm_, sections, numbers_, startTime, clock_());
+        writeFileSafely(fileName, toCp1250(text));
+    });
+}
+
+} // namespace zelny
