@@ -27,6 +27,19 @@ void startAt(QFileDialog& dialog, const std::string& start) {
     dialog.selectFile(info.fileName());
 }
 
+// What the open and save dialogs share: the document filter and extension,
+// and the folder and name to start from.
+void prepareDocumentDialog(QFileDialog& dialog, const char* name, QFileDialog::FileMode mode,
+                           QFileDialog::AcceptMode accept, const std::string& start) {
+    dialog.setObjectName(name);
+    dialog.setNameFilter(Filter);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setDefaultSuffix("ztx");
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(accept);
+    startAt(dialog, start);
+}
+
 } // namespace
 
 QtPrompts::QtPrompts(Dialogs& dialogs, TFormWhatLoad& whatLoad, TFormWhatSave& whatSave, TFormKonfig& konfig,
@@ -35,26 +48,14 @@ QtPrompts::QtPrompts(Dialogs& dialogs, TFormWhatLoad& whatLoad, TFormWhatSave& w
 
 std::optional<std::string> QtPrompts::openFileName(const std::string& start) {
     QFileDialog dialog(parent_, "Który plik mam wczytać ?");
-    dialog.setObjectName("OpenDialog");
-    dialog.setNameFilter(Filter);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setDefaultSuffix("ztx");
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    startAt(dialog, start);
+    prepareDocumentDialog(dialog, "OpenDialog", QFileDialog::ExistingFile, QFileDialog::AcceptOpen, start);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
 }
 
 std::optional<std::string> QtPrompts::saveFileName(const std::string& start) {
     QFileDialog dialog(parent_, "Jaki plik mam zapisać ?");
-    dialog.setObjectName("SaveDialog");
-    dialog.setNameFilter(Filter);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setDefaultSuffix("ztx");
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    startAt(dialog, start);
+    prepareDocumentDialog(dialog, "SaveDialog", QFileDialog::AnyFile, QFileDialog::AcceptSave, start);
     for (;;) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         const QString chosen = dialog.selectedFiles().first();
