@@ -1,9 +1,9 @@
 // Receiving over a pseudo-terminal: the port reads up to 250 bytes per system
 // call and hands them out one at a time, so a block costs a handful of calls,
 // not one per byte.
-#include "link/Clock.h"
-#include "link/PortInterface.h"
-#include "link/SerialPortPosix.h"
+#include "serial/Clock.h"
+#include "serial/PortInterface.h"
+#include "serial/SerialPortPosix.h"
 
 #include <benchmark/benchmark.h>
 

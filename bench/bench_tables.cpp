@@ -1,6 +1,6 @@
 // Whole-table walks over a full code table: they must grow linearly with
 // the number of records.
-#include "app/TDM.h"
+#include "data/TDM.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include "common/Cp1250.h"
 #include "engine/EngineRun.h"
 #include "engine/Transmission.h"
-#include "link/Clock.h"
+#include "serial/Clock.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 // A serial port whose far end answers from fuzz input, on a clock that moves
 // only when the code under test waits. Shared by the link and modem targets.
-#include "link/Clock.h"
-#include "link/PortReporter.h"
-#include "link/SerialPort.h"
+#include "serial/Clock.h"
+#include "serial/PortReporter.h"
+#include "serial/SerialPort.h"
 
 #include <algorithm>
 #include <atomic>

@@ -6,8 +6,8 @@
 #include "AnswerPort.h"
 #include "engine/Switches.h"
 #include "engine/TableTransfer.h"
-#include "link/ClosingSession.h"
-#include "link/Link.h"
+#include "engine/ClosingSession.h"
+#include "engine/Link.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // hanging up and the initialisation command. When nothing has come for a
 // while the user presses stop, so a dial that never gets its reply still ends.
 #include "AnswerPort.h"
-#include "link/Modem.h"
+#include "engine/Modem.h"
 
 #include <algorithm>
 #include <atomic>

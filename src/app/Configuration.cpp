@@ -1,7 +1,7 @@
 #include "app/Configuration.h"
 
-#include "app/ModelProfile.h"
-#include "app/TDM.h"
+#include "data/ModelProfile.h"
+#include "data/TDM.h"
 
 namespace zelny {
 

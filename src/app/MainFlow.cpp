@@ -1,8 +1,8 @@
 #include "app/MainFlow.h"
 
 #include "app/Configuration.h"
-#include "app/ModelProfile.h"
-#include "app/TDM.h"
+#include "data/ModelProfile.h"
+#include "data/TDM.h"
 #include "common/Errors.h"
 #include "docfile/LoadChoice.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // zelny4-cli: what every command shares. Messages are Polish, UTF-8; exit
 // status 0 on success, 1 on failure (message on stderr), 2 on a usage error.
-#include "app/ModelProfile.h"
-#include "app/Table.h"
+#include "data/ModelProfile.h"
+#include "data/Table.h"
 #include "common/Format.h"
 #include "engine/Transmission.h"
 

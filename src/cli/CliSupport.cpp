@@ -2,7 +2,7 @@
 
 #include "common/Errors.h"
 #include "docfile/Document.h"
-#include "link/SerialPort.h"
+#include "serial/SerialPort.h"
 
 #include <clocale>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 // The model, data module and document file a document command works with.
-#include "app/TDM.h"
+#include "data/TDM.h"
 #include "cli/Cli.h"
 #include "docfile/Document.h"
 

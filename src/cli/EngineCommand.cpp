@@ -5,7 +5,7 @@
 #include "cli/TerminalDisplay.h"
 #include "engine/EngineRun.h"
 #include "engine/Switches.h"
-#include "link/Clock.h"
+#include "serial/Clock.h"
 
 #include <iostream>
 

@@ -3,12 +3,12 @@
 // questions (nobody answers them in a script), the wait window's step run in
 // place and each transmission run by the engine on the configured port, its
 // progress lines on stderr.
-#include "app/TDM.h"
+#include "data/TDM.h"
 #include "cli/StopOnInterrupt.h"
 #include "cli/TerminalDisplay.h"
 #include "common/Dialogs.h"
 #include "engine/Transmission.h"
-#include "link/Clock.h"
+#include "serial/Clock.h"
 
 namespace zelny::cli {
 

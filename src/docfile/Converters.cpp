@@ -1,7 +1,7 @@
 // The column texts of the three editor tables in a document file.
 #include "docfile/Document.h"
 
-#include "app/NumberText.h"
+#include "data/NumberText.h"
 
 namespace zelny {
 

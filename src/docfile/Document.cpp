@@ -1,6 +1,6 @@
 #include "docfile/Document.h"
 
-#include "app/NumberText.h"
+#include "data/NumberText.h"
 #include "common/Cp1250.h"
 #include "common/Errors.h"
 #include "docfile/FileIo.h"

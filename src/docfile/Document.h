@@ -1,7 +1,7 @@
 #pragma once
 // The .ZTX document file: sections of fixed-column text, one per editor
 // table, in code page 1250 with CR LF line ends.
-#include "app/TDM.h"
+#include "data/TDM.h"
 #include "common/Format.h"
 
 #include <array>

@@ -3,16 +3,16 @@
 #include "engine/EngineErrors.h"
 #include "engine/Switches.h"
 #include "engine/TableTransfer.h"
-#include "link/ClosingSession.h"
-#include "link/EngineReporter.h"
-#include "link/Link.h"
-#include "link/Modem.h"
-#include "link/PortInterface.h"
+#include "engine/ClosingSession.h"
+#include "engine/EngineReporter.h"
+#include "engine/Link.h"
+#include "engine/Modem.h"
+#include "serial/PortInterface.h"
 
 #include <new>
 
 #ifndef _WIN32
-#include "link/SerialPortPosix.h"
+#include "serial/SerialPortPosix.h"
 #endif
 
 namespace zelny {

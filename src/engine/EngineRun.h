@@ -4,8 +4,8 @@
 #pragma once
 
 #include "engine/EngineOutput.h"
-#include "link/Clock.h"
-#include "link/SerialPort.h"
+#include "serial/Clock.h"
+#include "serial/SerialPort.h"
 
 #include <atomic>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // adding a record after the current one, storing a pending edit, and the
 // menu commands built on the read, send and delete steps. The windows pass
 // in how they ask for the read and send choices.
-#include "app/ModelProfile.h"
-#include "app/TDM.h"
+#include "data/ModelProfile.h"
+#include "data/TDM.h"
 #include "common/Dialogs.h"
 #include "common/Format.h"
 #include "exchange/RegisterOperations.h"

@@ -1,8 +1,8 @@
 #pragma once
 // Exchange files: the fixed-column text files through which the program and
 // the communication engine hand tables to each other.
-#include "app/ModelProfile.h"
-#include "app/TDM.h"
+#include "data/ModelProfile.h"
+#include "data/TDM.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,9 +2,9 @@
 // The editors' read, send and delete steps without their windows: each one
 // prepares or takes an exchange file and runs one transmission through the
 // person interface. The exchange file is deleted on every path.
-#include "app/ModelProfile.h"
-#include "app/TDM.h"
-#include "app/Value.h"
+#include "data/ModelProfile.h"
+#include "data/TDM.h"
+#include "data/Value.h"
 #include "common/Dialogs.h"
 #include "common/Format.h"
 #include "exchange/ExchangeFiles.h"

@@ -2,8 +2,8 @@
 // The sales report: groups, codes and deposits with their prices and sales
 // counters as a plain text file, made from the editor tables, optionally
 // after reading them from the register with counters.
-#include "app/ModelProfile.h"
-#include "app/TDM.h"
+#include "data/ModelProfile.h"
+#include "data/TDM.h"
 #include "common/Dialogs.h"
 #include "common/Format.h"
 #include "exchange/ExchangeFiles.h"

@@ -1,8 +1,8 @@
 #include "gui/QtDialogs.h"
 
-#include "app/TFormWait.h"
+#include "gui/app/TFormWait.h"
 #include "common/Errors.h"
-#include "engine/TFormZSH.h"
+#include "gui/engine/TFormZSH.h"
 
 #include <QMessageBox>
 #include <QPushButton>

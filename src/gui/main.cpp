@@ -1,6 +1,6 @@
 // zelny4: the desktop program.
-#include "app/Program.h"
-#include "app/TFormMain.h"
+#include "gui/Program.h"
+#include "gui/app/TFormMain.h"
 #include "gui/QtDialogs.h"
 #include "gui/SystemLocale.h"
 

@@ -1,5 +1,5 @@
 // zelny4-cli as a user runs it: exit status, stdout and stderr.
-#include "../docfile/DocFixture.h"
+#include "support/DocFixture.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,6 +1,6 @@
 // zelny4-cli engine against zelny4-sim on a pseudo-terminal: hand-written
 // exchange files sent and read back, refusals, silence and damaged blocks.
-#include "SimLine.h"
+#include "support/SimLine.h"
 
 using namespace zelny;
 using namespace zelny::test;

@@ -1,7 +1,7 @@
 // zelny4-cli send, read and delete-codes against zelny4-sim: documents to
 // the register and back, the totals message, selections, a check failure
 // and a refusal. Exchange files never outlive a command.
-#include "SimLine.h"
+#include "support/SimLine.h"
 
 using namespace zelny;
 using namespace zelny::test;

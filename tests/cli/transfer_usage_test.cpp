@@ -1,6 +1,6 @@
 // What zelny4-cli's transmission commands refuse before any port is opened:
 // bad command lines (exit 2) and requests that cannot be met (exit 1).
-#include "SimLine.h"
+#include "support/SimLine.h"
 
 using namespace zelny;
 using namespace zelny::test;

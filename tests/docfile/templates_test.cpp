@@ -1,6 +1,6 @@
 // The template documents shipped beside the program: each model's groups,
 // nothing else. ZELNY_WRITE_TEMPLATES=1 rewrites them from this rule.
-#include "DocFixture.h"
+#include "support/DocFixture.h"
 #include "common/Errors.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Enter in the editors (a record after the current one) and the editors'
 // commands around the read and send steps, with a scripted person.
-#include "../app/FakeDialogs.h"
+#include "support/FakeDialogs.h"
 #include "common/Errors.h"
 #include "exchange/EditorCommands.h"
 

@@ -1,4 +1,4 @@
-#include "../docfile/DocFixture.h"
+#include "support/DocFixture.h"
 #include "common/Errors.h"
 #include "exchange/ExchangeFiles.h"
 

@@ -1,9 +1,9 @@
 // The editors' read, send and delete steps with a scripted person: the
 // transmission is played by writing (or taking) the exchange file as the
 // engine would.
-#include "../app/FakeDialogs.h"
-#include "../docfile/DocFixture.h"
-#include "ScriptedDialogs.h"
+#include "support/FakeDialogs.h"
+#include "support/DocFixture.h"
+#include "support/ScriptedDialogs.h"
 #include "common/Errors.h"
 #include "engine/Transmission.h"
 #include "exchange/RegisterOperations.h"

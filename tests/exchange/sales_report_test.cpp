@@ -1,7 +1,7 @@
 // The sales report: its exact text, the choice of sections, and the read
 // from the register that may come first.
-#include "../docfile/DocFixture.h"
-#include "ScriptedDialogs.h"
+#include "support/DocFixture.h"
+#include "support/ScriptedDialogs.h"
 #include "common/Errors.h"
 #include "exchange/SalesReport.h"
 

@@ -1,5 +1,5 @@
 // The desktop's association of .ZTX documents with the program.
-#include "app/FileAssociation.h"
+#include "gui/app/FileAssociation.h"
 
 #include <QFile>
 #include <QFileInfo>

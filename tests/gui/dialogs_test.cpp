@@ -1,11 +1,11 @@
 // The wait window and the two section choice dialogs.
 #include "GuiTest.h"
 
-#include "app/TFormAbout.h"
-#include "app/TFormWait.h"
+#include "gui/app/TFormAbout.h"
+#include "gui/app/TFormWait.h"
 #include "common/Errors.h"
-#include "docfile/TFormWhatLoad.h"
-#include "docfile/TFormWhatSave.h"
+#include "gui/docfile/TFormWhatLoad.h"
+#include "gui/docfile/TFormWhatSave.h"
 
 #include <QCheckBox>
 #include <QLabel>

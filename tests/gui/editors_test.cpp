@@ -5,16 +5,16 @@
 
 #include "app/Configuration.h"
 #include "app/MainFlow.h"
-#include "app/Program.h"
-#include "app/TDM.h"
-#include "app/TFormMain.h"
-#include "app/TFormWait.h"
-#include "exchange/TFormGrupy.h"
-#include "exchange/TFormKaucje.h"
-#include "exchange/TFormKody.h"
-#include "exchange/TFormPowtNazwy.h"
-#include "grid/THbDBGrid.h"
-#include "grid/TableModel.h"
+#include "gui/Program.h"
+#include "data/TDM.h"
+#include "gui/app/TFormMain.h"
+#include "gui/app/TFormWait.h"
+#include "gui/exchange/TFormGrupy.h"
+#include "gui/exchange/TFormKaucje.h"
+#include "gui/exchange/TFormKody.h"
+#include "gui/exchange/TFormPowtNazwy.h"
+#include "gui/grid/THbDBGrid.h"
+#include "gui/grid/TableModel.h"
 
 #include <QAction>
 #include <QDir>

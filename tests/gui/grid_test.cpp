@@ -2,10 +2,10 @@
 // conversions, sorting, the selection walk and the row colours.
 #include "GuiTest.h"
 
-#include "app/ModelProfile.h"
-#include "app/TDM.h"
-#include "grid/THbDBGrid.h"
-#include "grid/TableModel.h"
+#include "data/ModelProfile.h"
+#include "data/TDM.h"
+#include "gui/grid/THbDBGrid.h"
+#include "gui/grid/TableModel.h"
 
 #include <QBrush>
 #include <QHeaderView>

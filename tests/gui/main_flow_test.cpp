@@ -1,10 +1,10 @@
 // The main window's commands: the start-up sequence, Wczytaj, Zapisz, the
 // configuration change and the question before closing.
-#include "FlowFakes.h"
+#include "support/FlowFakes.h"
 #include "GuiTest.h"
 
-#include "app/ModelProfile.h"
-#include "app/TFormWait.h"
+#include "data/ModelProfile.h"
+#include "gui/app/TFormWait.h"
 
 #include <gtest/gtest.h>
 

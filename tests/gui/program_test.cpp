@@ -4,16 +4,16 @@
 #include "GuiTest.h"
 
 #include "app/MainFlow.h"
-#include "app/ModelProfile.h"
-#include "app/Program.h"
-#include "app/QtPrompts.h"
-#include "app/TDM.h"
-#include "app/TFormKonfig.h"
-#include "app/TFormMain.h"
-#include "app/TFormWait.h"
+#include "data/ModelProfile.h"
+#include "gui/Program.h"
+#include "gui/app/QtPrompts.h"
+#include "data/TDM.h"
+#include "gui/app/TFormKonfig.h"
+#include "gui/app/TFormMain.h"
+#include "gui/app/TFormWait.h"
 #include "common/Errors.h"
 #include "docfile/Document.h"
-#include "docfile/TFormWhatLoad.h"
+#include "gui/docfile/TFormWhatLoad.h"
 
 #include <QComboBox>
 #include <QDir>

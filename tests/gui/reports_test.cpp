@@ -5,14 +5,14 @@
 
 #include "app/Configuration.h"
 #include "app/MainFlow.h"
-#include "app/Program.h"
-#include "app/TDM.h"
-#include "app/TFormMain.h"
-#include "app/TFormOdczyt.h"
-#include "app/TFormWait.h"
+#include "gui/Program.h"
+#include "data/TDM.h"
+#include "gui/app/TFormMain.h"
+#include "gui/app/TFormOdczyt.h"
+#include "gui/app/TFormWait.h"
 #include "common/Cp1250.h"
 #include "common/Errors.h"
-#include "exchange/TFormRaporty.h"
+#include "gui/exchange/TFormRaporty.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // The settings store: defaults on a fresh machine, first-run detection, the
 // carried-over values, wrong types, the placement file.
-#include "app/SettingsStore.h"
+#include "gui/SettingsStore.h"
 #include "common/Errors.h"
 
 #include <QFile>

@@ -2,10 +2,10 @@
 // the port name check, and the dialog's OK.
 #include "GuiTest.h"
 
-#include "app/TFormOdczyt.h"
-#include "app/TFormUstawienia.h"
-#include "app/TFormWait.h"
-#include "app/TFormWyslanie.h"
+#include "gui/app/TFormOdczyt.h"
+#include "gui/app/TFormUstawienia.h"
+#include "gui/app/TFormWait.h"
+#include "gui/app/TFormWyslanie.h"
 #include "app/TransmissionSettings.h"
 #include "common/Errors.h"
 

@@ -1,11 +1,11 @@
 // The configuration dialog and the main window's controls.
-#include "FlowFakes.h"
+#include "support/FlowFakes.h"
 #include "GuiTest.h"
 
-#include "app/ModelProfile.h"
-#include "app/TFormKonfig.h"
-#include "app/TFormMain.h"
-#include "app/TFormWait.h"
+#include "data/ModelProfile.h"
+#include "gui/app/TFormKonfig.h"
+#include "gui/app/TFormMain.h"
+#include "gui/app/TFormWait.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>

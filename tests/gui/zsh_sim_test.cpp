@@ -1,19 +1,19 @@
 // The communication window against the virtual register on a
 // pseudo-terminal: the stop button, groups sent and read back through the
 // editors' commands, and codes through the whole program's codes window.
-#include "../cli/SimLine.h"
+#include "support/SimLine.h"
 #include "GuiTest.h"
 
 #include "app/MainFlow.h"
-#include "app/Program.h"
-#include "app/TFormMain.h"
-#include "app/TFormOdczyt.h"
-#include "app/TFormWait.h"
-#include "app/TFormWyslanie.h"
+#include "gui/Program.h"
+#include "gui/app/TFormMain.h"
+#include "gui/app/TFormOdczyt.h"
+#include "gui/app/TFormWait.h"
+#include "gui/app/TFormWyslanie.h"
 #include "common/Errors.h"
-#include "engine/TFormZSH.h"
+#include "gui/engine/TFormZSH.h"
 #include "exchange/EditorCommands.h"
-#include "exchange/TFormKody.h"
+#include "gui/exchange/TFormKody.h"
 
 #include <QAction>
 #include <QCheckBox>

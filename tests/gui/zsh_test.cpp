@@ -2,9 +2,9 @@
 // of the real engine that fails and asks whether to repeat.
 #include "GuiTest.h"
 
-#include "app/TFormWait.h"
+#include "gui/app/TFormWait.h"
 #include "common/Errors.h"
-#include "engine/TFormZSH.h"
+#include "gui/engine/TFormZSH.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -1,9 +1,9 @@
 // The real engine dialling zelny4-sim --modem on a pseudo-terminal: the call,
 // the transmission through it and the hang-up, or a busy line.
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 #include "common/Cp1250.h"
 #include "engine/EngineRun.h"
-#include "link/Clock.h"
+#include "serial/Clock.h"
 #include "support/RecordingDisplay.h"
 
 #include <gtest/gtest.h>

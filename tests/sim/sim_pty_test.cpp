@@ -1,6 +1,6 @@
 // zelny4-sim on a real pseudo-terminal, driven by a scripted PC.
 #include "SimClient.h"
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 
 #include <gtest/gtest.h>
 

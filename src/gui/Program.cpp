@@ -1,0 +1,166 @@
+#include "gui/Program.h"
+
+#include "app/Configuration.h"
+#include "app/DocumentFiles.h"
+#include "gui/app/FileAssociation.h"
+#include "app/MainFlow.h"
+#include "data/ModelProfile.h"
+#include "gui/app/QtPrompts.h"
+#include "data/TDM.h"
+#include "gui/app/TFormKonfig.h"
+#include "gui/app/TFormMain.h"
+#include "gui/app/TFormOdczyt.h"
+#include "gui/app/TFormUstawienia.h"
+#include "gui/app/TFormWait.h"
+#include "gui/app/TFormWyslanie.h"
+#include "gui/docfile/TFormWhatLoad.h"
+#include "gui/docfile/TFormWhatSave.h"
+#include "gui/engine/TFormZSH.h"
+#include "exchange/ExchangeFiles.h"
+#include "gui/exchange/TFormGrupy.h"
+#include "gui/exchange/TFormKaucje.h"
+#include "gui/exchange/TFormKody.h"
+#include "gui/exchange/TFormPowtNazwy.h"
+#include "gui/exchange/TFormRaporty.h"
+#include "gui/QtDialogs.h"
+#include "gui/SystemLocale.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace zelny {
+
+Program::Program(ProgramOptions options) : settings_(std::move(options.settings)) {
+    // Startup: the program's folder, the exchange file names, the document
+    // type, the ten values and the model derived from them.
+    programDir_ = options.programDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.programDir;
+    if (!programDir_.endsWith('/')) programDir_ += '/';
+    const QString executable = QCoreApplication::applicationFilePath();
+    exchangeFiles_ = systemExchangeFileNames();
+    RegisterDocumentType(options.dataHome.isEmpty() ? userDataHome() : options.dataHome, executable);
+    settings_.load();
+    profile_ = std::make_unique<ModelProfile>();
+    profile_->ApplyModel(settings_.values.kasa, settings_.values.kaucje, settings_.values.eprom235);
+
+    dm_ = std::make_unique<TDM>(*profile_);
+    dm_->setNumberFormat(systemNumberFormat());
+    configuration_ = std::make_unique<Configuration>(*profile_, *dm_, settings_.firstRun);
+    documents_ = std::make_unique<DocumentFiles>(*dm_, systemNumberFormat());
+
+    formWait_ = std::make_unique<TFormWait>();
+    dialogs_ =
+        options.makeDialogs ? options.makeDialogs(*formWait_) : std::make_unique<QtDialogs>(*formWait_);
+    // The modem connection is not offered by this window set, so no modem
+    // port is ever occupied.
+    formUstawienia_ = std::make_unique<TFormUstawienia>(
+        settings_.values, [] { return ModemPort(); }, *dialogs_);
+    formOdczyt_ = std::make_unique<TFormOdczyt>(*formUstawienia_);
+    formWhatSave_ = std::make_unique<TFormWhatSave>();
+    formWhatLoad_ = std::make_unique<TFormWhatLoad>();
+    formWyslanie_ = std::make_unique<TFormWyslanie>(*formUstawienia_);
+    formKonfig_ = std::make_unique<TFormKonfig>(*configuration_);
+    prompts_ = std::make_unique<QtPrompts>(*dialogs_, *formWhatLoad_, *formWhatSave_, *formKonfig_,
+                                           *formUstawienia_);
+    flow_ = std::make_unique<MainFlow>(*dialogs_, *prompts_, *documents_, *dm_, *configuration_,
+                                       programDir_.toStdString());
+    formMain_ = std::make_unique<TFormMain>(*flow_, *dialogs_, settings_.placementFile());
+    formMain_->followProfile(*profile_);
+
+    // The communication window takes the port and speed stored at the moment
+    // a transmission starts.
+    formZSH_ = std::make_unique<TFormZSH>(*dialogs_, [this] {
+        return TransmissionSettings{settings_.values.portName, settings_.values.baud};
+    });
+    dialogs_->setTransmissionWindow(formZSH_.get());
+    const EditorContext editors{*dm_,
+                                *profile_,
+                                *dialogs_,
+                                exchangeFiles_,
+                                systemNumberFormat(),
+                                *formOdczyt_,
+                                *formWyslanie_,
+                                settings_.placementFile()};
+    formGrupy_ = std::make_unique<TFormGrupy>(editors);
+    formKody_ = std::make_unique<TFormKody>(editors);
+    formKaucje_ = std::make_unique<TFormKaucje>(editors);
+    formRaporty_ = std::make_unique<TFormRaporty>(*dm_, *profile_, *dialogs_, exchangeFiles_,
+                                                  systemNumberFormat(), *formOdczyt_,
+                                                  settings_.values.raportNaPodst, settings_.placementFile());
+    formRaporty_->followProfile(*profile_);
+    formPowtNazwy_ =
+        std::make_unique<TFormPowtNazwy>(*dm_, *dialogs_, settings_.placementFile(), [this](int where) {
+            QWidget* editor = where == 0 ? static_cast<QWidget*>(formGrupy_.get()) : formKody_.get();
+            editor->show();
+            editor->raise();
+            editor->activateWindow();
+        });
+    dialogs_->setDuplicateNamesWindow([this] { formPowtNazwy_->showList(); });
+    formMain_->setEditorWindow(TFormMain::Editor::Raporty, formRaporty_.get());
+    formMain_->setEditorWindow(TFormMain::Editor::Grupy, formGrupy_.get());
+    formMain_->setEditorWindow(TFormMain::Editor::Kody, formKody_.get());
+    formMain_->setEditorWindow(TFormMain::Editor::Kaucje, formKaucje_.get());
+    formMain_->setCloseOthers([this] {
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{formGrupy_.get(), formKody_.get(), formKaucje_.get(),
+                                             formPowtNazwy_.get(), formRaporty_.get()})
+            if (w->isVisible() && !w->close()) return false;
+        return true;
+    });
+    configuration_->addFollower([this](const ModelProfile& p) {
+        formMain_->followProfile(p);
+        if (!p.DepositTable) formKaucje_->hide();
+        formRaporty_->followProfile(p);
+        formGrupy_->updateVatPickList();
+    });
+    dialogs_->setParentWindow(formMain_.get());
+    prompts_->setParentWindow(formMain_.get());
+}
+
+Program::~Program() {
+    destroyWindows();
+}
+
+void Program::show(const QString& document) {
+    if (exchangeFiles_.tempPrefix.empty())
+        dialogs_->tell("Nie mogę uzyskać nazwy katalogu tymczasowego (TEMP) lub jest ona zbyt długa",
+                       Severity::Error);
+    if (!document.isEmpty())
+        flow_->setStartupDocument(QDir::current().absoluteFilePath(document).toStdString());
+    formMain_->showPlaced();
+}
+
+void Program::destroyWindows() {
+    formRaporty_.reset();
+    formPowtNazwy_.reset();
+    formKaucje_.reset();
+    formKody_.reset();
+    formGrupy_.reset();
+    if (dialogs_) {
+        dialogs_->setTransmissionWindow(nullptr);
+        dialogs_->setDuplicateNamesWindow({});
+    }
+    formZSH_.reset();
+    formMain_.reset();
+    flow_.reset();
+    prompts_.reset();
+    formKonfig_.reset();
+    formWyslanie_.reset();
+    formWhatLoad_.reset();
+    formWhatSave_.reset();
+    formOdczyt_.reset();
+    formUstawienia_.reset();
+    dialogs_.reset();
+    formWait_.reset();
+}
+
+void Program::finish() {
+    destroyWindows();
+    // Shutdown: the configuration as last applied goes back with the rest.
+    const ModelConfig& config = profile_->config();
+    settings_.values.kasa = config.kasa;
+    settings_.values.eprom235 = config.eprom235;
+    settings_.values.kaucje = config.kaucje;
+    settings_.save();
+}
+
+} // namespace zelny

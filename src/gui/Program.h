@@ -1,0 +1,116 @@
+#pragma once
+// The desktop program from start to end: the settings read before the first
+// window, the data module and every window created once, and the settings
+// written after the last window is gone.
+#include "gui/SettingsStore.h"
+#include "exchange/ExchangeFiles.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace zelny {
+
+class Configuration;
+class DocumentFiles;
+class MainFlow;
+class ModelProfile;
+class QtDialogs;
+class QtPrompts;
+class TDM;
+class TFormKonfig;
+class TFormMain;
+class TFormOdczyt;
+class TFormUstawienia;
+class TFormWait;
+class TFormWhatLoad;
+class TFormWhatSave;
+class TFormWyslanie;
+class TFormZSH;
+class TFormGrupy;
+class TFormKody;
+class TFormKaucje;
+class TFormPowtNazwy;
+class TFormRaporty;
+
+struct ProgramOptions {
+    SettingsStore settings = SettingsStore::platformDefault();
+    // Where the template documents are; empty: the executable's folder.
+    QString programDir;
+    // Where the desktop's file association goes; empty: the user's data folder.
+    QString dataHome;
+    // The person interface; empty: message boxes and the wait window.
+    std::function<std::unique_ptr<QtDialogs>(TFormWait&)> makeDialogs;
+};
+
+class Program {
+public:
+    // Reads the settings (Startup) and creates the windows. A settings value
+    // of the wrong type raises EZelnyError before any window exists.
+    explicit Program(ProgramOptions options);
+    ~Program();
+
+    // Shows the main window; a document given is opened after the start-up
+    // sequence.
+    void show(const QString& document = {});
+    // Destroys the windows, then writes the settings (Shutdown). Raises
+    // EZelnyError when they cannot be written.
+    void finish();
+
+    SettingsStore& settings() { return settings_; }
+    const QString& programDir() const { return programDir_; }
+    // The exchange files of this process (bare names without a usable TEMP).
+    const ExchangeFileNames& exchangeFiles() const { return exchangeFiles_; }
+    ModelProfile& profile() { return *profile_; }
+    TDM& dm() { return *dm_; }
+    Configuration& configuration() { return *configuration_; }
+    MainFlow& flow() { return *flow_; }
+    // The document reader and writer; the editors register their converters here.
+    DocumentFiles& documents() { return *documents_; }
+    QtDialogs& dialogs() { return *dialogs_; }
+    QtPrompts& prompts() { return *prompts_; }
+    TFormMain& formMain() { return *formMain_; }
+    TFormOdczyt& formOdczyt() { return *formOdczyt_; }
+    TFormUstawienia& formUstawienia() { return *formUstawienia_; }
+    TFormWait& formWait() { return *formWait_; }
+    TFormWhatSave& formWhatSave() { return *formWhatSave_; }
+    TFormWhatLoad& formWhatLoad() { return *formWhatLoad_; }
+    TFormWyslanie& formWyslanie() { return *formWyslanie_; }
+    TFormKonfig& formKonfig() { return *formKonfig_; }
+    TFormZSH& formZSH() { return *formZSH_; }
+    TFormGrupy& formGrupy() { return *formGrupy_; }
+    TFormKody& formKody() { return *formKody_; }
+    TFormKaucje& formKaucje() { return *formKaucje_; }
+    TFormPowtNazwy& formPowtNazwy() { return *formPowtNazwy_; }
+    TFormRaporty& formRaporty() { return *formRaporty_; }
+
+private:
+    void destroyWindows();
+
+    SettingsStore settings_;
+    QString programDir_;
+    ExchangeFileNames exchangeFiles_;
+    std::unique_ptr<ModelProfile> profile_;
+    std::unique_ptr<TDM> dm_;
+    std::unique_ptr<Configuration> configuration_;
+    std::unique_ptr<DocumentFiles> documents_;
+    std::unique_ptr<TFormWait> formWait_;
+    std::unique_ptr<QtDialogs> dialogs_;
+    std::unique_ptr<TFormUstawienia> formUstawienia_;
+    std::unique_ptr<TFormOdczyt> formOdczyt_;
+    std::unique_ptr<TFormWhatSave> formWhatSave_;
+    std::unique_ptr<TFormWhatLoad> formWhatLoad_;
+    std::unique_ptr<TFormWyslanie> formWyslanie_;
+    std::unique_ptr<TFormKonfig> formKonfig_;
+    std::unique_ptr<TFormZSH> formZSH_;
+    std::unique_ptr<TFormGrupy> formGrupy_;
+    std::unique_ptr<TFormKody> formKody_;
+    std::unique_ptr<TFormKaucje> formKaucje_;
+    std::unique_ptr<TFormPowtNazwy> formPowtNazwy_;
+    std::unique_ptr<TFormRaporty> formRaporty_;
+    std::unique_ptr<QtPrompts> prompts_;
+    std::unique_ptr<MainFlow> flow_;
+    std::unique_ptr<TFormMain> formMain_;
+};
+
+} // namespace zelny

@@ -1,0 +1,146 @@
+#include "gui/exchange/TFormEditor.h"
+
+#include "gui/app/TFormOdczyt.h"
+#include "gui/app/TFormWyslanie.h"
+#include "gui/grid/THbDBGrid.h"
+#include "gui/grid/TableModel.h"
+#include "gui/QtDialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace zelny {
+
+TFormEditor::TFormEditor(EditorContext context, Table& table, const char* name, const char* caption,
+                         std::vector<std::string> columns, std::vector<std::string> readOnly)
+    : context_(std::move(context)), table_(table), section_(name) {
+    setObjectName(name);
+    setWindowTitle(caption);
+    model_ = new TableModel(table_, std::move(columns), this);
+    for (const std::string& f : readOnly)
+        model_->setReadOnly(f);
+    model_->setErrorHandler([this](const std::string& m) { context_.dialogs.tell(m, Severity::Error); });
+    grid_ = new THbDBGrid(*model_, this);
+    grid_->setKeyPreview([this](QKeyEvent* e) {
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (!enter || (e->modifiers() & Qt::ControlModifier) || !enterKey_) return false;
+        return enterKey_(e);
+    });
+    setCentralWidget(grid_);
+}
+
+TFormEditor::~TFormEditor() {
+    // The grid may still paint while the window's parts go; the window's
+    // callbacks must not be reached by then.
+    model_->setRowColour({});
+    model_->setErrorHandler({});
+    grid_->setKeyPreview({});
+    delete grid_;
+    delete model_;
+}
+
+QAction* TFormEditor::addItem(QMenu* menu, const char* name, const char* caption, const QKeySequence& key,
+                              std::function<void()> command) {
+    QAction* action = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
+    action->setObjectName(name);
+    if (!key.isEmpty()) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    connect(action, &QAction::triggered, this, [this, command = std::move(command)] { run(command); });
+    return action;
+}
+
+void TFormEditor::run(const std::function<void()>& command) {
+    grid_->commitEdit();
+    runCommand(context_.dialogs, command);
+}
+
+std::optional<ReadChoice> TFormEditor::askRead() {
+    TFormOdczyt& f = context_.formOdczyt;
+    if (f.exec() != QDialog::Accepted) return std::nullopt;
+    return ReadChoice{f.CBZLicznikami->isChecked(), f.CBUsunPrzedTransmisja->isChecked()};
+}
+
+bool TFormEditor::askSend() {
+    return context_.formWyslanie.exec() == QDialog::Accepted;
+}
+
+void TFormEditor::addRecord(const std::function<bool()>& add, const std::string& focusField) {
+    run([&] {
+        if (add()) grid_->editCurrent(focusField);
+    });
+}
+
+void TFormEditor::insertRecord() {
+    run([this] {
+        StorePendingEdit(table_);
+        table_.insert();
+        grid_->editCurrent(model_->columnField(std::max(grid_->currentIndex().column(), 0)));
+    });
+}
+
+void TFormEditor::deleteRecord() {
+    run([this] {
+        if (table_.isEmpty()) return;
+        if (table_.state() == TableState::Insert)
+            table_.cancel();
+        else
+            table_.remove();
+    });
+}
+
+bool TFormEditor::storePendingEdit() {
+    try {
+        StorePendingEdit(table_);
+        return true;
+    } catch (const std::exception& e) {
+        reporting_ = true;
+        context_.dialogs.tell(e.what(), Severity::Error);
+        reporting_ = false;
+        return false;
+    }
+}
+
+void TFormEditor::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || isActiveWindow() || reporting_ || !isVisible()) return;
+    // Leaving the window stores the edit; a broken rule brings it back.
+    if (!storePendingEdit()) {
+        show();
+        raise();
+        activateWindow();
+    }
+}
+
+void TFormEditor::closeEvent(QCloseEvent* event) {
+    if (!storePendingEdit()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void TFormEditor::showEvent(QShowEvent* event) {
+    if (!layoutRestored_) {
+        layoutRestored_ = true;
+        grid_->restoreLayout(context_.iniFile, section_);
+        resize(grid_->preferredWidth(), height());
+        if (const QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.center() - rect().center());
+        }
+    }
+    QMainWindow::showEvent(event);
+}
+
+void TFormEditor::hideEvent(QHideEvent* event) {
+    grid_->saveLayout(context_.iniFile, section_);
+    QMainWindow::hideEvent(event);
+}
+
+} // namespace zelny

@@ -1,0 +1,16 @@
+#pragma once
+// The deposits editor "Kaucje".
+#include "gui/exchange/TFormEditor.h"
+
+namespace zelny {
+
+class TFormKaucje : public TFormEditor {
+    Q_OBJECT
+public:
+    explicit TFormKaucje(EditorContext context);
+
+    DepositCommands commands;
+    QAction *MIDodaj, *MIWstaw, *MIUsun, *MIUsunWszystkie, *MIOdczytaj, *MIWyslij, *MISprawdz;
+};
+
+} // namespace zelny
