@@ -6,7 +6,7 @@
 namespace zelny {
 
 // The marker stored as the port when transmissions go through the modem.
-inline constexpr const char* ModemPortMarker = "@!PKABC!@";
+inline constexpr const char* kModemPortMarker = "@!PKABC!@";
 
 struct StoredSettings {
     int kasa = 0;

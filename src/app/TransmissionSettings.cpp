@@ -21,11 +21,11 @@ TransmissionChoice PrepareTransmissionSettings(StoredSettings& stored, const Mod
     if (stored.portName.empty()) stored.portName = "COM1";
     const std::string p = upperCp1250(stored.portName);
     // The serial port the modem occupies cannot be used directly.
-    if (connected && m == p) stored.portName = ModemPortMarker;
+    if (connected && m == p) stored.portName = kModemPortMarker;
 
     c.modemEnabled = connected;
     bool portDone = false;
-    if (stored.portName == ModemPortMarker) {
+    if (stored.portName == kModemPortMarker) {
         if (connected) {
             c.port = PortButton::Modem;
             portDone = true;
@@ -66,7 +66,7 @@ TransmissionChoice PrepareTransmissionSettings(StoredSettings& stored, const Mod
 
 std::string ValidatePortName(const std::string& text, const ModemPort& modem) {
     if (text.empty()) throw EZelnyError("Nazwa portu nie może być pusta !");
-    if (modem && text == modemName(modem)) return ModemPortMarker;
+    if (modem && text == modemName(modem)) return kModemPortMarker;
     return text;
 }
 
@@ -84,7 +84,7 @@ void AcceptTransmissionSettings(StoredSettings& stored, PortButton port, const s
         name = ValidatePortName(portNameText, modem);
         break;
     case PortButton::Modem:
-        name = ModemPortMarker;
+        name = kModemPortMarker;
         break;
     }
     stored.portName = name;

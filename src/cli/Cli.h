@@ -39,8 +39,6 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::set<s
 
 // The model and deposit settings the desktop program stored, if it has.
 std::optional<ModelConfig> readStoredConfiguration();
-// The values of group 1.0 of the desktop program's settings file.
-std::map<std::string, std::string> readStoredValues();
 // --port / --baud over the stored transmission settings, else COM1 at 9600.
 // The modem connection is refused: the tool has no dialling of its own.
 TransmissionSettings transmissionFromArguments(const Arguments& args);

@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include "app/SettingsStore.h"
 #include "common/Errors.h"
 #include "docfile/Document.h"
 #include "serial/SerialPort.h"
@@ -62,69 +63,21 @@ std::optional<long> integerValue(const std::string& text) {
     return v;
 }
 
-// A string value as the settings file holds it: QSettings quotes texts with
-// special characters and doubles a leading "@".
-std::string iniText(std::string text) {
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-    if (text.rfind("@@", 0) == 0) text.erase(0, 1);
-    return text;
-}
-
 } // namespace
 
-std::map<std::string, std::string> readStoredValues() {
-    std::string folder;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        folder = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        folder = std::string(home) + "/.config";
-    else
-        return {};
-    std::ifstream in(folder + "/KWOR S.C./Zelny 4.conf");
-    std::map<std::string, std::string> values;
-    bool inGroup = false;
-    std::string line;
-    while (std::getline(in, line)) {
-        line = trim(line);
-        if (!line.empty() && line.front() == '[') {
-            inGroup = line == "[1.0]";
-            continue;
-        }
-        const auto eq = line.find('=');
-        if (inGroup && eq != std::string::npos)
-            values[trim(line.substr(0, eq))] = iniText(trim(line.substr(eq + 1)));
-    }
-    return values;
-}
-
 std::optional<ModelConfig> readStoredConfiguration() {
-    const auto values = readStoredValues();
-    ModelConfig config;
-    bool found = false;
-    for (const auto& [key, text] : values) {
-        const auto v = integerValue(text);
-        if (!v) continue; // a value the program would not have written: its default stays
-        if (key == "Kasa") {
-            config.kasa = static_cast<int>(*v);
-            found = true;
-        } else if (key == "Eprom235") {
-            config.eprom235 = static_cast<int>(*v);
-        } else if (key == "Kaucje") {
-            config.kaucje = *v != 0;
-        }
-    }
-    if (!found) return std::nullopt;
-    return config;
+    SettingsStore store = SettingsStore::platformDefault();
+    store.read();
+    if (store.firstRun) return std::nullopt;
+    return ModelConfig{store.values.kasa, store.values.eprom235, store.values.kaucje};
 }
 
 TransmissionSettings transmissionFromArguments(const Arguments& args) {
-    const auto stored = readStoredValues();
+    SettingsStore store = SettingsStore::platformDefault();
+    store.read();
     TransmissionSettings settings;
-    if (const auto it = stored.find("portname"); it != stored.end() && !it->second.empty())
-        settings.portName = it->second;
-    if (const auto it = stored.find("baud"); it != stored.end())
-        if (const auto v = integerValue(it->second); v && isAcceptedBaudRate(static_cast<int>(*v)))
-            settings.baud = static_cast<int>(*v);
+    if (!store.values.portName.empty()) settings.portName = store.values.portName;
+    if (isAcceptedBaudRate(store.values.baud)) settings.baud = store.values.baud;
     if (const auto port = args.value("--port")) {
         if (port->empty()) throw UsageError("Nazwa portu (--port) nie może być pusta.");
         settings.portName = *port;
@@ -138,7 +91,7 @@ TransmissionSettings transmissionFromArguments(const Arguments& args) {
                            {*baud}));
         settings.baud = static_cast<int>(*v);
     }
-    if (settings.portName == kModemPortName)
+    if (settings.portName == kModemPortMarker)
         throw EZelnyError("W ustawieniach transmisji wybrano połączenie przez modem, którego zelny4-cli nie "
                           "obsługuje. Podaj port szeregowy opcją --port.");
     return settings;

@@ -10,9 +10,6 @@
 
 namespace zelny {
 
-// The port name that stands for the modem connection in the settings.
-inline constexpr std::string_view kModemPortName = "@!PKABC!@";
-
 // The transmission settings: port name ("COM1", a device path, ...) and rate.
 struct TransmissionSettings {
     std::string portName = "COM1";

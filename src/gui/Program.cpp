@@ -63,7 +63,7 @@ Program::Program(ProgramOptions options) : settings_(std::move(options.settings)
                                            *formUstawienia_);
     flow_ = std::make_unique<MainFlow>(*dialogs_, *prompts_, *documents_, *dm_, *configuration_,
                                        programDir_.toStdString());
-    formMain_ = std::make_unique<TFormMain>(*flow_, *dialogs_, settings_.placementFile());
+    formMain_ = std::make_unique<TFormMain>(*flow_, *dialogs_, QString::fromStdString(settings_.placementFile()));
     formMain_->followProfile(*profile_);
 
     // The communication window takes the port and speed stored at the moment
@@ -79,16 +79,16 @@ Program::Program(ProgramOptions options) : settings_(std::move(options.settings)
                                 systemNumberFormat(),
                                 *formOdczyt_,
                                 *formWyslanie_,
-                                settings_.placementFile()};
+                                QString::fromStdString(settings_.placementFile())};
     formGrupy_ = std::make_unique<TFormGrupy>(editors);
     formKody_ = std::make_unique<TFormKody>(editors);
     formKaucje_ = std::make_unique<TFormKaucje>(editors);
     formRaporty_ = std::make_unique<TFormRaporty>(*dm_, *profile_, *dialogs_, exchangeFiles_,
                                                   systemNumberFormat(), *formOdczyt_,
-                                                  settings_.values.raportNaPodst, settings_.placementFile());
+                                                  settings_.values.raportNaPodst, QString::fromStdString(settings_.placementFile()));
     formRaporty_->followProfile(*profile_);
     formPowtNazwy_ =
-        std::make_unique<TFormPowtNazwy>(*dm_, *dialogs_, settings_.placementFile(), [this](int where) {
+        std::make_unique<TFormPowtNazwy>(*dm_, *dialogs_, QString::fromStdString(settings_.placementFile()), [this](int where) {
             QWidget* editor = where == 0 ? static_cast<QWidget*>(formGrupy_.get()) : formKody_.get();
             editor->show();
             editor->raise();

@@ -2,7 +2,7 @@
 // The desktop program from start to end: the settings read before the first
 // window, the data module and every window created once, and the settings
 // written after the last window is gone.
-#include "gui/SettingsStore.h"
+#include "app/SettingsStore.h"
 #include "exchange/ExchangeFiles.h"
 
 #include <QString>

@@ -47,11 +47,11 @@ TEST(PrepareTransmissionSettings, CasesOfStoredPortSpeedAndModem) {
          true, true, false},
         {"unknown speed", "COM1", 1200, {}, "COM3", PortButton::Com1, "COM1", 9600, "COM3", true, true, false},
         {"empty port", "", 19200, {}, "COM3", PortButton::Com1, "COM1", 19200, "COM3", true, true, false},
-        {"modem marker, no connection", ModemPortMarker, 9600, {}, "COM3", PortButton::Com1, "COM1", 9600, "COM3",
+        {"modem marker, no connection", kModemPortMarker, 9600, {}, "COM3", PortButton::Com1, "COM1", 9600, "COM3",
          true, true, false},
-        {"modem marker, connected", ModemPortMarker, 9600, "COM2", "COM3", PortButton::Modem, ModemPortMarker, 9600,
+        {"modem marker, connected", kModemPortMarker, 9600, "COM2", "COM3", PortButton::Modem, kModemPortMarker, 9600,
          "COM3", true, true, true},
-        {"stored port is the modem's", "com2", 9600, "COM2", "COM3", PortButton::Modem, ModemPortMarker, 9600, "COM3",
+        {"stored port is the modem's", "com2", 9600, "COM2", "COM3", PortButton::Modem, kModemPortMarker, 9600, "COM3",
          true, true, true},
         {"modem occupies COM1", "COM2", 9600, "com1", "COM3", PortButton::Com2, "COM2", 9600, "COM3", false, true,
          true},
@@ -84,7 +84,7 @@ TEST(ValidatePortName, EmptyNameIsRefusedAndTheModemsPortMeansTheModem) {
         EXPECT_STREQ(e.what(), "Nazwa portu nie może być pusta !");
     }
     EXPECT_EQ(ValidatePortName("COM4", {}), "COM4");
-    EXPECT_EQ(ValidatePortName("COM4", std::string("com4")), ModemPortMarker);
+    EXPECT_EQ(ValidatePortName("COM4", std::string("com4")), kModemPortMarker);
     EXPECT_EQ(ValidatePortName("com4", std::string("com4")),
               "com4"); // compared exactly with the upper-cased name
 }
@@ -147,7 +147,7 @@ TEST_F(UstawieniaTest, ModemMarkerWithoutConnectionBecomesCom1InEveryDialog) {
     TFormOdczyt odczyt(form);
     TFormWyslanie wyslanie(form);
     for (QDialog* d : std::initializer_list<QDialog*>{&form, &odczyt, &wyslanie}) {
-        stored.portName = ModemPortMarker;
+        stored.portName = kModemPortMarker;
         d->show();
         QApplication::processEvents();
         EXPECT_EQ(stored.portName, "COM1") << d->objectName().toStdString();
@@ -208,7 +208,7 @@ TEST_F(UstawieniaTest, ConnectedModemIsOfferedAndItsPortNameChoosesIt) {
     form.RBPother->setChecked(true);
     form.EdPortName->setEditText("COM1");
     form.accept();
-    EXPECT_EQ(stored.portName, ModemPortMarker);
+    EXPECT_EQ(stored.portName, kModemPortMarker);
     EXPECT_TRUE(form.RBModem->isChecked());
 }
 

@@ -127,7 +127,7 @@ void TFormUstawienia::PrepareTransmissionSettings() {
 
 std::string TFormUstawienia::ValidatePortName() {
     const std::string result = zelny::ValidatePortName(EdPortName->currentText().toStdString(), modem_());
-    if (result == ModemPortMarker) RBModem->setChecked(true);
+    if (result == kModemPortMarker) RBModem->setChecked(true);
     return result;
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+// The program's configuration: ten values kept in the settings file
+// "$XDG_CONFIG_HOME/KWOR S.C./Zelny 4.conf", group "1.0". The desktop
+// program reads them at start and writes them at the end; zelny4-cli reads
+// them for its defaults.
+#include "app/StoredSettings.h"
+
+#include <string>
+
+namespace zelny {
+
+class SettingsStore {
+public:
+    explicit SettingsStore(std::string location);
+
+    // The user's settings file: under XDG_CONFIG_HOME, else ~/.config.
+    static SettingsStore platformDefault();
+
+    // Reads the ten values, writing nothing; a missing "Kasa" marks the first
+    // run and a missing value keeps its default. A value of the wrong type,
+    // or a file that cannot be read, raises EZelnyError.
+    void read();
+    // read(), then writes the missing values with their defaults. A file that
+    // cannot be written does not stop the start: saving at the end reports it.
+    void load();
+    // Writes all ten values from memory; the file's other groups and values
+    // stay. Raises EZelnyError when the file cannot be written.
+    void save() const;
+
+    const std::string& location() const { return location_; }
+    // "Zelny4.INI" beside the settings file: window placement and the like.
+    std::string placementFile() const;
+
+    StoredSettings values;
+    bool firstRun = true;
+
+private:
+    std::string location_;
+    bool complete_ = false; // every value was in the file
+};
+
+} // namespace zelny
