@@ -42,8 +42,8 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     EdPortName->setInsertPolicy(QComboBox::NoInsert);
     EdPortName->setMinimumContentsLength(16);
     EdPortName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    for (const std::string& device : ListSerialDevices())
-        EdPortName->addItem(QString::fromStdString(device));
+    for (const SerialDevice& device : listSerialDevices())
+        EdPortName->addItem(QString::fromStdString(device.path));
     EdPortName->setEditText("COM3");
     EdPortName->installEventFilter(this);
     RBModem = new QRadioButton("Modem", GBPort);
