@@ -89,5 +89,6 @@ int runSend(const std::vector<std::string>& words);
 int runDeleteCodes(const std::vector<std::string>& words);
 int runRead(const std::vector<std::string>& words);
 int runReport(const std::vector<std::string>& words);
+int runPorts(const std::vector<std::string>& words);
 
 } // namespace zelny::cli

@@ -20,6 +20,7 @@ const Command commands[] = {
     {"convert",
      "convert WEJŚCIE WYJŚCIE [--sections grupy,kody,kaucje] [--model M] [--no-deposits] [--decimal SEP]",
      runConvert},
+    {"ports", "ports", runPorts},
     {"engine", "engine [--port NAZWA] PARAMETRY", runEngine},
     {"send",
      "send grupy|kody|kaucje PLIK [--only 5,17,23-30] [--port NAZWA] [--baud N] [--model M] [--no-deposits] "
@@ -48,8 +49,10 @@ void printUsage(std::ostream& out) {
            "SEP: \",\" albo \".\" (domyślnie separator dziesiętny z LC_NUMERIC).\n"
            "Port i prędkość (--port, --baud): domyślnie ustawienia transmisji programu Zelny 4, a gdy ich "
            "nie ma,\n"
-           "COM1 i 9600. --only (send kody) wysyła tylko kody o podanych numerach. Ctrl+C przerywa "
-           "transmisję.\n";
+           "COM1 i 9600. ports wypisuje porty szeregowe tego komputera (ścieżka, po niej opis "
+           "urządzenia USB),\n"
+           "nie otwierając żadnego. --only (send kody) wysyła tylko kody o podanych numerach. Ctrl+C "
+           "przerywa transmisję.\n";
 }
 
 } // namespace

@@ -1,13 +1,25 @@
 #pragma once
-// The serial devices that exist on this machine, offered as port names in
-// the transmission settings dialog.
+// The serial devices present on this machine, for a port choice. Found by
+// looking at /dev and sysfs only: no device is opened, so no line moves.
 #include <string>
 #include <vector>
 
 namespace zelny {
 
-// /dev/ttyS* that answer as serial ports, /dev/ttyUSB*, /dev/ttyACM* and
-// /dev/serial/by-id/*, sorted, each as a full device path.
-std::vector<std::string> ListSerialDevices();
+struct SerialDevice {
+    std::string path;        // what a port setting names: "/dev/ttyUSB0"
+    std::string description; // the USB device's product name, else empty
+
+    friend bool operator==(const SerialDevice&, const SerialDevice&) = default;
+};
+
+// /dev/ttyS* that sysfs shows a UART behind, /dev/ttyUSB*, /dev/ttyACM* and
+// /dev/serial/by-id/*, in that order, each group in natural order (ttyS2
+// before ttyS10). devRoot and sysRoot stand for /dev and /sys.
+std::vector<SerialDevice> listSerialDevices(const std::string& devRoot = "/dev",
+                                            const std::string& sysRoot = "/sys");
+
+// "/dev/ttyUSB0 — USB-Serial Controller", or the path alone.
+std::string displayText(const SerialDevice& device);
 
 } // namespace zelny

@@ -1,5 +1,6 @@
 // zelny4-cli as a user runs it: exit status, stdout and stderr.
 #include "support/DocFixture.h"
+#include "support/FakeDeviceTree.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -131,6 +132,8 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
         {"check", "a", "--sections", "kody"},
         {"convert", "a", "b", "--sections", "kody,towary"},
         {"convert", "a"},
+        {"ports", "COM1"},
+        {"ports", "--port", "COM1"},
     };
     for (const auto& args : cases) {
         const Result r = run(args);
@@ -184,4 +187,31 @@ TEST_F(Cli, AFailedConvertLeavesTheOutputUntouched) {
     EXPECT_EQ(readBytes(dir / "wy.ZTX"), "moje dane");
     EXPECT_EQ(run({"convert", "zly.ZTX", "wy.ZTX", "--sections", "grupy"}).status, 1);
     EXPECT_EQ(readBytes(dir / "wy.ZTX"), "moje dane");
+}
+
+TEST_F(Cli, PortsListsTheSerialDevicesOneALineOrSaysThereAreNone) {
+    const test::FakeDeviceTree machine(dir / "machine");
+    machine.legacyPort("ttyS0", 4);
+    machine.legacyPort("ttyS1", 0);
+    machine.legacyPort("ttyS10", 4);
+    machine.legacyPort("ttyS2", 4);
+    machine.usbAdapter("ttyUSB0", "1-1", "USB-Serial Controller\n");
+    machine.usbAdapter("ttyACM0", "1-2", nullptr);
+    const auto roots = [](const test::FakeDeviceTree& t) {
+        return "LC_ALL=C ZELNY_DEV_ROOT=" + quote(t.dev.string()) +
+               " ZELNY_SYS_ROOT=" + quote(t.sys.string());
+    };
+    Result r = run({"ports"}, roots(machine));
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string dev = machine.dev.string();
+    EXPECT_EQ(r.out, dev + "/ttyS0\n" + dev + "/ttyS2\n" + dev + "/ttyS10\n" + dev +
+                         "/ttyUSB0 — USB-Serial Controller\n" + dev + "/ttyACM0\n");
+    EXPECT_EQ(r.err, "");
+
+    const test::FakeDeviceTree empty(dir / "empty");
+    empty.legacyPort("ttyS0", 0);
+    r = run({"ports"}, roots(empty));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Nie znaleziono żadnego portu szeregowego.\n");
 }

@@ -9,6 +9,7 @@
 #include "app/TransmissionSettings.h"
 #include "common/Errors.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -197,6 +198,37 @@ TEST_F(UstawieniaTest, TypingANameChoosesTheOtherPort) {
     form.EdPortName->setFocus();
     QTest::keyClicks(form.EdPortName, "X");
     EXPECT_TRUE(form.RBPother->isChecked());
+}
+
+// The list names an adapter by its product; what is stored is its path, as
+// before, whether it is picked from the list or completed while typing.
+TEST_F(UstawieniaTest, AListedDeviceShowsItsDescriptionButStoresItsPath) {
+    form.offerDevices({{"/dev/ttyS0", ""}, {"/dev/ttyUSB0", "USB-Serial Controller"}});
+    stored.portName = "COM2";
+    showAndPrepare();
+    EXPECT_EQ(form.EdPortName->currentText(), "COM3");
+    QAbstractItemView* list = form.EdPortName->view();
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString().toStdString(), "/dev/ttyS0");
+    EXPECT_EQ(list->model()->index(1, 0).data().toString().toStdString(),
+              "/dev/ttyUSB0 — USB-Serial Controller");
+
+    form.EdPortName->showPopup();
+    const QModelIndex usb = list->model()->index(1, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(usb).center());
+    EXPECT_EQ(form.EdPortName->currentText().toStdString(), "/dev/ttyUSB0");
+    EXPECT_TRUE(form.RBPother->isChecked());
+    form.accept();
+    EXPECT_EQ(stored.portName, "/dev/ttyUSB0");
+
+    form.show();
+    QApplication::processEvents();
+    form.EdPortName->setEditText("");
+    form.EdPortName->setFocus();
+    QTest::keyClicks(form.EdPortName, "/dev/ttyU");
+    EXPECT_EQ(form.EdPortName->currentText().toStdString(), "/dev/ttyUSB0");
+    form.accept();
+    EXPECT_EQ(stored.portName, "/dev/ttyUSB0");
 }
 
 TEST_F(UstawieniaTest, ConnectedModemIsOfferedAndItsPortNameChoosesIt) {

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -139,19 +137,4 @@ TEST(SerialPortPosix, ModemPathUsesTheGivenDescriptorAndLeavesItOpen) {
     EXPECT_NE(fcntl(fd, F_GETFD), -1);
     close(fd);
     EXPECT_TRUE(reporter.lines.empty());
-}
-
-TEST(PortNames, ListingKeepsSerialDevicesInNaturalOrder) {
-    namespace fs = std::filesystem;
-    const fs::path dev = fs::temp_directory_path() / ("zelny-dev-" + std::to_string(getpid()));
-    fs::create_directories(dev / "serial" / "by-id");
-    for (const char* name :
-         {"ttyUSB10", "ttyUSB2", "ttyACM0", "ttyUSBx", "ttyS0", "tty1", "serial/by-id/usb-A-if00"})
-        std::ofstream(dev / name).put('x');
-    // A plain file has no UART behind it, so ttyS0 is left out.
-    EXPECT_EQ(
-        listSerialDevices(dev.string()),
-        (std::vector<std::string>{(dev / "ttyUSB2").string(), (dev / "ttyUSB10").string(),
-                                  (dev / "ttyACM0").string(), (dev / "serial/by-id/usb-A-if00").string()}));
-    fs::remove_all(dev);
 }

@@ -1,6 +1,5 @@
 #include "gui/app/TFormUstawienia.h"
 
-#include "serial/SerialDevices.h"
 #include "common/Dialogs.h"
 #include "common/Errors.h"
 
@@ -13,13 +12,31 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace zelny {
 
 namespace {
+
 constexpr int Speeds[4] = {19200, 9600, 4800, 2400};
-}
+constexpr int DisplayTextRole = Qt::UserRole + 1;
+
+// The list shows a device with its description; the edit box (and so the
+// stored port name) and its completion take the item's edit text, the path.
+class DeviceListModel : public QStandardItemModel {
+public:
+    using QStandardItemModel::QStandardItemModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::DisplayRole) {
+            const QVariant shown = QStandardItemModel::data(index, DisplayTextRole);
+            if (shown.isValid()) return shown;
+        }
+        return QStandardItemModel::data(index, role);
+    }
+};
+
+} // namespace
 
 TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort()> modem, Dialogs& dialogs,
                                  QWidget* parent)
@@ -38,12 +55,12 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     RBPother->setAccessibleName("Inny port");
     EdPortName = new QComboBox(GBPort);
     EdPortName->setObjectName("EdPortName");
+    EdPortName->setModel(new DeviceListModel(EdPortName));
     EdPortName->setEditable(true);
     EdPortName->setInsertPolicy(QComboBox::NoInsert);
     EdPortName->setMinimumContentsLength(16);
     EdPortName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    for (const std::string& device : ListSerialDevices())
-        EdPortName->addItem(QString::fromStdString(device));
+    offerDevices(listSerialDevices());
     EdPortName->setEditText("COM3");
     EdPortName->installEventFilter(this);
     RBModem = new QRadioButton("Modem", GBPort);
@@ -92,6 +109,17 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     setTabOrder(RBP2, RBPother);
     setTabOrder(RBPother, EdPortName);
     setTabOrder(EdPortName, speeds_[0]);
+}
+
+void TFormUstawienia::offerDevices(const std::vector<SerialDevice>& devices) {
+    const QString text = EdPortName->currentText();
+    EdPortName->clear();
+    for (const SerialDevice& device : devices) {
+        EdPortName->addItem(QString::fromStdString(device.path));
+        EdPortName->setItemData(EdPortName->count() - 1, QString::fromStdString(displayText(device)),
+                                DisplayTextRole);
+    }
+    EdPortName->setEditText(text);
 }
 
 QRadioButton* TFormUstawienia::speedButton(int baud) const {

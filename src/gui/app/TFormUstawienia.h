@@ -1,9 +1,11 @@
 #pragma once
 // The transmission settings dialog: port and speed.
 #include "app/TransmissionSettings.h"
+#include "serial/SerialDevices.h"
 
 #include <QDialog>
 #include <functional>
+#include <vector>
 
 class QComboBox;
 class QGroupBox;
@@ -26,6 +28,10 @@ public:
     // The other-port name as typed: checked, and the modem chosen when it
     // names the modem's port.
     std::string ValidatePortName();
+    // The devices the other-port box offers (at start, those present). The
+    // list shows each with its description; choosing one puts its path in
+    // the box.
+    void offerDevices(const std::vector<SerialDevice>& devices);
 
     QRadioButton* RBP1;
     QRadioButton* RBP2;
