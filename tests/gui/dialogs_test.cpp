@@ -23,7 +23,7 @@ class WaitTest : public ::testing::Test {
 protected:
     WaitTest() : dialogs(wait) {}
     TFormWait wait;
-    test::ScriptedDialogs dialogs;
+    test::ScriptedQtDialogs dialogs;
 };
 
 TEST_F(WaitTest, StepRunsFromTheTimerWithTheMessageOnScreen) {

@@ -37,7 +37,7 @@ protected:
         ProgramOptions options;
         options.programDir = qEnvironmentVariable("ZELNY_BIN");
         options.makeDialogs = [this](TFormWait& wait) {
-            auto d = std::make_unique<test::ScriptedDialogs>(wait);
+            auto d = std::make_unique<test::ScriptedQtDialogs>(wait);
             dialogs = d.get();
             return d;
         };
@@ -73,7 +73,7 @@ protected:
 
     QTemporaryDir home;
     std::unique_ptr<Program> program;
-    test::ScriptedDialogs* dialogs = nullptr;
+    test::ScriptedQtDialogs* dialogs = nullptr;
 };
 
 TEST_F(EditorsTest, ToolbarOpensTheEditorsAndFollowsTheDepositTable) {

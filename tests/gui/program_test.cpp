@@ -101,7 +101,7 @@ protected:
         ProgramOptions options;
         options.programDir = home.path() + "/prog";
         options.makeDialogs = [this](TFormWait& wait) {
-            auto d = std::make_unique<test::ScriptedDialogs>(wait);
+            auto d = std::make_unique<test::ScriptedQtDialogs>(wait);
             dialogs = d.get();
             return d;
         };
@@ -119,7 +119,7 @@ protected:
     QTemporaryDir home;
     std::unique_ptr<Program> program;
     std::unique_ptr<TestPrompts> prompts;
-    test::ScriptedDialogs* dialogs = nullptr;
+    test::ScriptedQtDialogs* dialogs = nullptr;
 };
 
 TEST_F(ProgramTest, FreshMachineStartRunsTheFirstRunSequence) {
@@ -253,7 +253,7 @@ TEST_F(ProgramTest, ShippedTemplatesLoadBesideTheExecutable) {
     options.programDir = qEnvironmentVariable("ZELNY_BIN");
     ASSERT_FALSE(options.programDir.isEmpty());
     options.makeDialogs = [this](TFormWait& wait) {
-        auto d = std::make_unique<test::ScriptedDialogs>(wait);
+        auto d = std::make_unique<test::ScriptedQtDialogs>(wait);
         dialogs = d.get();
         return d;
     };

@@ -30,9 +30,9 @@ namespace {
 
 // Each transmission notes how the read dialog's ticks look, then fails as
 // a register that does not answer.
-class FailingTransmissions : public test::ScriptedDialogs {
+class FailingTransmissions : public test::ScriptedQtDialogs {
 public:
-    using test::ScriptedDialogs::ScriptedDialogs;
+    using test::ScriptedQtDialogs::ScriptedQtDialogs;
     void runTransmission(const std::string& parameters) override {
         transmissions.push_back(parameters);
         lockedTicks = read && read->CBUsunPrzedTransmisja->isChecked() && read->CBZLicznikami->isChecked() &&

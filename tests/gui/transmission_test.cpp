@@ -102,7 +102,7 @@ protected:
     }
 
     TFormWait wait;
-    test::ScriptedDialogs dialogs;
+    test::ScriptedQtDialogs dialogs;
     StoredSettings stored;
     ModemPort modem;
     TFormUstawienia form;
@@ -246,7 +246,7 @@ TEST_F(UstawieniaTest, ConnectedModemIsOfferedAndItsPortNameChoosesIt) {
 
 TEST(OdczytWyslanie, CaptionsTicksAndButtons) {
     TFormWait wait;
-    test::ScriptedDialogs dialogs(wait);
+    test::ScriptedQtDialogs dialogs(wait);
     StoredSettings stored;
     TFormUstawienia ustawienia(
         stored, [] { return ModemPort(); }, dialogs);

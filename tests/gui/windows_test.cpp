@@ -138,7 +138,7 @@ protected:
     Configuration configuration;
     test::FakeDocuments documents;
     TFormWait wait;
-    test::ScriptedDialogs dialogs;
+    test::ScriptedQtDialogs dialogs;
     test::ScriptedPrompts prompts;
     MainFlow flow;
     QTemporaryDir ini;

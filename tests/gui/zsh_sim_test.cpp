@@ -26,7 +26,7 @@
 namespace zelny {
 namespace {
 
-using test::ScriptedDialogs;
+using test::ScriptedQtDialogs;
 
 struct SimFolder : ::testing::Test {
     QTemporaryDir dir;
@@ -36,7 +36,7 @@ struct SimFolder : ::testing::Test {
 TEST_F(SimFolder, TheStopButtonEndsTheTransmission) {
     test::SimLine sim(path(), {"--fault", "silent"});
     TFormWait wait;
-    ScriptedDialogs dialogs(wait);
+    ScriptedQtDialogs dialogs(wait);
     TFormZSH window(dialogs, [&] { return TransmissionSettings{sim.port(), 19200}; });
     dialogs.answers = {Dialogs::Answer::Cancel};
     QTimer stop;
@@ -55,7 +55,7 @@ TEST_F(SimFolder, TheStopButtonEndsTheTransmission) {
 TEST_F(SimFolder, GroupsGoToTheRegisterAndComeBack) {
     test::SimLine sim(path(), {"--model", "275"});
     TFormWait wait;
-    ScriptedDialogs dialogs(wait);
+    ScriptedQtDialogs dialogs(wait);
     TFormZSH window(dialogs, [&] { return TransmissionSettings{sim.port(), 19200}; });
     dialogs.setTransmissionWindow(&window);
     ModelProfile profile(ModelConfig{1, 0, true});
@@ -98,9 +98,9 @@ TEST_F(SimFolder, CodesThroughTheCodesWindow) {
     }
     ProgramOptions options;
     options.programDir = qEnvironmentVariable("ZELNY_BIN");
-    ScriptedDialogs* dialogs = nullptr;
+    ScriptedQtDialogs* dialogs = nullptr;
     options.makeDialogs = [&](TFormWait& wait) {
-        auto d = std::make_unique<ScriptedDialogs>(wait);
+        auto d = std::make_unique<ScriptedQtDialogs>(wait);
         dialogs = d.get();
         return d;
     };

@@ -13,7 +13,7 @@
 namespace zelny {
 namespace {
 
-using test::ScriptedDialogs;
+using test::ScriptedQtDialogs;
 
 TEST(ZshDisplay, KeepsTheLastNineLinesAndWrapsTheHistory) {
     TTestLSHDisplay display(50);
@@ -58,7 +58,7 @@ protected:
     }
 
     TFormWait wait;
-    ScriptedDialogs dialogs;
+    ScriptedQtDialogs dialogs;
     std::string port = "/dev/zelny-nie-ma-takiego-portu";
     TFormZSH window;
 };

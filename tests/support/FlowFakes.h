@@ -5,7 +5,8 @@
 #include "app/MainFlow.h"
 #include "data/TDM.h"
 #include "common/Errors.h"
-#include "gui/docfile/TFormWhatLoad.h"
+#include "support/RecordingDialogs.h"
+#include "docfile/LoadChoice.h"
 
 #include <deque>
 #include <map>
@@ -74,6 +75,41 @@ public:
 private:
     TDM& dm_;
 };
+
+// The wait window's contract without a window: a failure of the step is
+// shown once and ends the command silently; a step run behind another wait
+// leaves its failure to the outer one.
+class WaitWithoutWindow : public Dialogs {
+public:
+    void runWithWait(const std::string&, const std::function<void()>& step) override {
+        if (waiting_) {
+            step();
+            return;
+        }
+        waiting_ = true;
+        std::string error;
+        try {
+            step();
+        } catch (const ESilentAbort&) {
+            waiting_ = false;
+            throw;
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        waiting_ = false;
+        if (error.empty()) return;
+        tell(error, Severity::Error);
+        throw ESilentAbort();
+    }
+    void runTransmission(const std::string&) override {}
+    void showDuplicateNames() override {}
+
+private:
+    bool waiting_ = false;
+};
+
+// The person at the screen of the main window's commands, without a display.
+using FlowDialogs = RecordingDialogs<WaitWithoutWindow>;
 
 // The modal windows answered from a script; every call is logged in order.
 class ScriptedPrompts : public MainPrompts {

@@ -1,10 +1,8 @@
 // The main window's commands: the start-up sequence, Wczytaj, Zapisz, the
 // configuration change and the question before closing.
 #include "support/FlowFakes.h"
-#include "GuiTest.h"
 
 #include "data/ModelProfile.h"
-#include "gui/app/TFormWait.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +14,7 @@ namespace {
 class MainFlowTest : public ::testing::Test {
 protected:
     MainFlowTest()
-        : dm(profile), configuration(profile, dm, firstRun), documents(dm), dialogs(wait),
+        : dm(profile), configuration(profile, dm, firstRun), documents(dm),
           prompts(configuration), flow(dialogs, prompts, documents, dm, configuration, "/prog/") {
         configuration.addFollower([this](const ModelProfile& p) { followed.push_back(p.TemplateFile); });
         for (const char* t : {"Z235AK.ZTX", "Z235A.ZTX", "Z275K.ZTX", "Z275.ZTX", "Z237.ZTX"})
@@ -44,8 +42,7 @@ protected:
     bool firstRun = true;
     Configuration configuration;
     test::FakeDocuments documents;
-    TFormWait wait;
-    test::ScriptedDialogs dialogs;
+    test::FlowDialogs dialogs;
     test::ScriptedPrompts prompts;
     MainFlow flow;
     std::vector<std::string> followed;
