@@ -66,6 +66,8 @@ bool decodeUtf8(std::string_view s, std::size_t& pos, char32_t& cp) {
     return true;
 }
 
+} // namespace
+
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -83,8 +85,6 @@ void appendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-
-} // namespace
 
 std::string toCp1250(std::string_view utf8) {
     std::string out;

@@ -13,6 +13,9 @@ std::string toCp1250(std::string_view utf8);
 // Code page 1250 to UTF-8. Bytes the code page leaves undefined become U+FFFD.
 std::string fromCp1250(std::string_view cp1250);
 
+// Appends one character (code point) as UTF-8.
+void appendUtf8(std::string& out, char32_t cp);
+
 // Upper case of one code page 1250 byte, Polish letters included.
 unsigned char cp1250Upper(unsigned char c);
 
