@@ -7,13 +7,10 @@
 #include "engine/EngineReporter.h"
 #include "engine/Link.h"
 #include "engine/Modem.h"
+#include "serial/PlatformPort.h"
 #include "serial/PortInterface.h"
 
 #include <new>
-
-#ifndef _WIN32
-#include "serial/SerialPortPosix.h"
-#endif
 
 namespace zelny {
 
@@ -24,11 +21,6 @@ namespace {
 const std::string kRule = " " + std::string(78, '=');
 
 } // namespace
-
-std::unique_ptr<SerialPort> OpenPlatformPort(PortReporter& reporter, const std::string& portName,
-                                             int portHandle) {
-    return std::make_unique<SerialPortPosix>(reporter, portName, portHandle);
-}
 
 // One run's state: the switches, the error record and the port.
 struct Engine::Run {
