@@ -96,10 +96,10 @@ int runDeleteCodes(const std::vector<std::string>& words) {
     TransferSession s(args);
     Table& codes = s.document.dm.MDKody;
     for (const int n : numbers) {
-        codes.append();
+        PendingAppend record(codes);
         codes.setInteger("Numer", n);
         codes.setInteger("Grupa", 1); // required by the table, not carried by a deletion record
-        codes.post();
+        record.post();
     }
     std::vector<Bookmark> selection;
     for (int row = 0; row < codes.recordCount(); ++row)

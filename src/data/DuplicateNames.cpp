@@ -41,16 +41,11 @@ int TDM::ScanDuplicateNames(int scope) {
 
     const auto copyNames = [&list](const Table& source, int tableNumber) {
         for (int row = 0; row < source.recordCount(); ++row) {
-            list.append();
-            try {
-                list.setValue("Nazwa", source.valueAt(row, "Nazwa"));
-                list.setValue("NrWTabeli", source.valueAt(row, "Numer"));
-                list.setInteger("NrTabeli", tableNumber);
-                list.post();
-            } catch (...) {
-                list.cancel();
-                throw;
-            }
+            PendingAppend record(list);
+            list.setValue("Nazwa", source.valueAt(row, "Nazwa"));
+            list.setValue("NrWTabeli", source.valueAt(row, "Numer"));
+            list.setInteger("NrTabeli", tableNumber);
+            record.post();
         }
     };
     if (scope & ScopeGroups) copyNames(MDGrupy, 0);

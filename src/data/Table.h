@@ -226,4 +226,25 @@ private:
     bool wasEmpty_;
 };
 
+// Appends a record for the life of the object: post() keeps it, leaving the
+// scope without a successful post (a throw while filling or posting it)
+// cancels it, so no half-filled record stays behind.
+class PendingAppend {
+public:
+    explicit PendingAppend(Table& table) : table_(table) { table_.append(); }
+    ~PendingAppend() {
+        if (!posted_) table_.cancel();
+    }
+    void post() {
+        table_.post();
+        posted_ = true;
+    }
+    PendingAppend(const PendingAppend&) = delete;
+    PendingAppend& operator=(const PendingAppend&) = delete;
+
+private:
+    Table& table_;
+    bool posted_ = false;
+};
+
 } // namespace zelny

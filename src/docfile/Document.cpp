@@ -169,19 +169,13 @@ std::size_t DocumentFile::ReadSection(int index, std::string_view columnList, bo
             else
                 texts[f] = fromCp1250(line.substr(c.position - 1, c.width));
         }
-        table.append();
+        PendingAppend record(table); // no incomplete record stays
         try {
             converter.ColumnsToRecord(table, texts);
         } catch (const EDataError&) {
-            table.cancel();
             throw EZelnyFileError(invalidDataMessage(fromCp1250(line)));
         }
-        try {
-            table.post();
-        } catch (const EDataError&) {
-            table.cancel(); // no incomplete record stays
-            throw;
-        }
+        record.post();
     }
     return next;
 }

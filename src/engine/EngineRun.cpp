@@ -7,13 +7,10 @@
 #include "engine/EngineReporter.h"
 #include "engine/Link.h"
 #include "engine/Modem.h"
+#include "serial/PlatformPort.h"
 #include "serial/PortInterface.h"
 
 #include <new>
-
-#ifndef _WIN32
-#include "serial/SerialPortPosix.h"
-#endif
 
 namespace zelny {
 
@@ -24,11 +21,6 @@ namespace {
 const std::string kRule = " " + std::string(78, '=');
 
 } // namespace
-
-std::unique_ptr<SerialPort> OpenPlatformPort(PortReporter& reporter, const std::string& portName,
-                                             int portHandle) {
-    return std::make_unique<SerialPortPosix>(reporter, portName, portHandle);
-}
 
 // One run's state: the switches, the error record and the port.
 struct Engine::Run {
@@ -47,6 +39,13 @@ struct Engine::Run {
     explicit Run(Engine& e) : engine(e), output(e.display_), reporter(output, e.display_) {}
 
     void steps(std::string_view parameters, const std::string& portName, int portHandle);
+    // Each step below returns false when the run ends there.
+    // Parses and checks the switches and takes the run's settings from them.
+    bool readSwitches(std::string_view parameters);
+    // With /D: the modem's call to the register.
+    bool dialWhenAsked(const std::string& portName, int portHandle);
+    // The table transfer in the direction /X asks for.
+    void transfer(bool sending, const std::string& portName, int portHandle);
     bool session(Link& link, ProtocolObject& protocol);
     void closingSessions();
     // The port of the run, made on first use (dialling or the session).
@@ -111,6 +110,24 @@ EngineRunResult Engine::EngineRun(std::string_view parameters, const std::string
 }
 
 void Engine::Run::steps(std::string_view parameters, const std::string& portName, int portHandle) {
+    if (!readSwitches(parameters)) return;
+    if (!dialWhenAsked(portName, portHandle)) return;
+    if (!switches.HasSwitch('X')) {
+        hangUpWhenAsked(portName, portHandle);
+        return;
+    }
+    const std::string direction = switches.SwitchValue('X');
+    if (direction != "D" && direction != "U") {
+        errors.SetError(err::kInternal, false);
+        return;
+    }
+    transfer(direction == "D", portName, portHandle);
+    if (errors.Code() == err::kUserStop || switches.HasSwitch('*')) return;
+    if (errors.ClosingAllowed()) closingSessions();
+    hangUpWhenAsked(portName, portHandle);
+}
+
+bool Engine::Run::readSwitches(std::string_view parameters) {
     switches.ParseSwitches(parameters);
     const bool anySwitch = switches.Any();
     if (!switches.HasSwitch('L')) switches.SetDefault('L', "W");
@@ -119,13 +136,13 @@ void Engine::Run::steps(std::string_view parameters, const std::string& portName
 
     if (!anySwitch || switches.HasSwitch('?')) {
         engine.showBanner(output, true);
-        return;
+        return false;
     }
     output.SetQuiet(switches.HasSwitch('Q'));
     errors.ClearError();
     if (!ValidateSwitches(switches, errors)) {
         engine.showBanner(output, true);
-        return;
+        return false;
     }
     model = ModelOf(switches);
     registerNumber = ReadDecimal(switches.SwitchValue('E')).value_or(0);
@@ -135,38 +152,34 @@ void Engine::Run::steps(std::string_view parameters, const std::string& portName
     portNumber =
         switches.HasSwitch('I') ? 0 : static_cast<int>(ReadDecimal(switches.SwitchValue('P')).value_or(0));
 
-    const std::string direction = switches.SwitchValue('X');
-    if (direction == "J") {
+    if (switches.SwitchValue('X') == "J") {
         // The register's report jobs are not built in this version: say so
         // instead of sending a command nobody has checked (nor dialling for it).
         output.ShowLine(engineText("Zdalne wywołanie raportu (/XJ) nie jest dostępne w tej wersji."));
         errors.SetError(err::kInternal, false);
-        return;
+        return false;
     }
-    if (switches.HasSwitch('D')) {
-        const std::string phone = switches.SwitchValue('D');
-        if (phone.size() < 5 || (phone.front() != 'T' && phone.front() != 'P')) {
-            errors.SetError(err::kBadPhone, false);
-            return;
-        }
-        if (engine.display_) engine.display_->Reset();
-        engine.showBanner(output, false);
-        for (int i = 0; i < 3; ++i)
-            output.ShowLine("");
-        Modem modem(portLine(portName, portHandle), errors, output, engine.StopRequested);
-        if (switches.HasSwitch('K'))
-            modem.SetInitCommand(Modem::InitCommandFromSwitch(switches.SwitchValue('K')));
-        if (!modem.ModemDial(portNumber, phone)) return;
+    return true;
+}
+
+bool Engine::Run::dialWhenAsked(const std::string& portName, int portHandle) {
+    if (!switches.HasSwitch('D')) return true;
+    const std::string phone = switches.SwitchValue('D');
+    if (phone.size() < 5 || (phone.front() != 'T' && phone.front() != 'P')) {
+        errors.SetError(err::kBadPhone, false);
+        return false;
     }
-    if (!switches.HasSwitch('X')) {
-        hangUpWhenAsked(portName, portHandle);
-        return;
-    }
-    if (direction != "D" && direction != "U") {
-        errors.SetError(err::kInternal, false);
-        return;
-    }
-    const bool sending = direction == "D";
+    if (engine.display_) engine.display_->Reset();
+    engine.showBanner(output, false);
+    for (int i = 0; i < 3; ++i)
+        output.ShowLine("");
+    Modem modem(portLine(portName, portHandle), errors, output, engine.StopRequested);
+    if (switches.HasSwitch('K'))
+        modem.SetInitCommand(Modem::InitCommandFromSwitch(switches.SwitchValue('K')));
+    return modem.ModemDial(portNumber, phone);
+}
+
+void Engine::Run::transfer(bool sending, const std::string& portName, int portHandle) {
     const std::string status = sending ? "Wysyłanie danych" : "Czytanie danych";
 
     portLine(portName, portHandle);
@@ -185,12 +198,9 @@ void Engine::Run::steps(std::string_view parameters, const std::string& portName
         engine.showStatus(output, engineText(" Transmisja - " + status + " - proszę czekać..."));
     }
     session(*link, *protocol);
+    // The link, which holds the protocol, goes first.
     link.reset();
     protocol.reset();
-
-    if (errors.Code() == err::kUserStop || switches.HasSwitch('*')) return;
-    if (errors.ClosingAllowed()) closingSessions();
-    hangUpWhenAsked(portName, portHandle);
 }
 
 PortInterface& Engine::Run::portLine(const std::string& portName, int portHandle) {

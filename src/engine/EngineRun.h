@@ -61,8 +61,4 @@ private:
     PortFactory portFactory_;
 };
 
-// The platform's serial port (termios on POSIX).
-std::unique_ptr<SerialPort> OpenPlatformPort(PortReporter& reporter, const std::string& portName,
-                                             int portHandle);
-
 } // namespace zelny

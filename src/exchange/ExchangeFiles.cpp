@@ -63,12 +63,11 @@ void readExchangeContent(std::string_view content, TDM& dm, Table& table, const 
     ControlsDisabled quiet(table);
     CursorKeeper keeper(table);
     for (const std::string_view line : splitLines(content)) {
-        table.append();
+        PendingAppend record(table);
         try {
             parser(table, line);
-            table.post();
+            record.post();
         } catch (const EDataError&) {
-            table.cancel();
             throw EZelnyFileError(invalidDataMessage(fromCp1250(line)));
         }
     }

@@ -52,15 +52,10 @@ void CopyRegisterTable(TDM& dm, Table& source, Table& target, bool emptyFirst) {
     for (int f = 0; f < static_cast<int>(target.fields().size()); ++f)
         if (const int s = source.fieldIndex(target.fields()[f].name); s >= 0) pairs.emplace_back(f, s);
     for (source.first(); !source.eof(); source.next()) {
-        target.append();
-        try {
-            for (const auto& [t, s] : pairs)
-                target.setValue(t, source.value(s));
-            target.post();
-        } catch (...) {
-            target.cancel();
-            throw;
-        }
+        PendingAppend record(target);
+        for (const auto& [t, s] : pairs)
+            target.setValue(t, source.value(s));
+        record.post();
     }
 }
 

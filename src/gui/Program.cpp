@@ -31,6 +31,12 @@
 namespace zelny {
 
 Program::Program(ProgramOptions options) : settings_(std::move(options.settings)) {
+    createCore(options);
+    createWindows(options);
+    connectWindows();
+}
+
+void Program::createCore(const ProgramOptions& options) {
     // Startup: the program's folder, the exchange file names, the document
     // type, the ten values and the model derived from them.
     programDir_ = options.programDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.programDir;
@@ -46,7 +52,9 @@ Program::Program(ProgramOptions options) : settings_(std::move(options.settings)
     dm_->setNumberFormat(systemNumberFormat());
     configuration_ = std::make_unique<Configuration>(*profile_, *dm_, settings_.firstRun);
     documents_ = std::make_unique<DocumentFiles>(*dm_, systemNumberFormat());
+}
 
+void Program::createWindows(const ProgramOptions& options) {
     formWait_ = std::make_unique<TFormWait>();
     dialogs_ =
         options.makeDialogs ? options.makeDialogs(*formWait_) : std::make_unique<QtDialogs>(*formWait_);
@@ -94,6 +102,9 @@ Program::Program(ProgramOptions options) : settings_(std::move(options.settings)
             editor->raise();
             editor->activateWindow();
         });
+}
+
+void Program::connectWindows() {
     dialogs_->setDuplicateNamesWindow([this] { formPowtNazwy_->showList(); });
     formMain_->setEditorWindow(TFormMain::Editor::Raporty, formRaporty_.get());
     formMain_->setEditorWindow(TFormMain::Editor::Grupy, formGrupy_.get());

@@ -85,6 +85,15 @@ public:
     TFormRaporty& formRaporty() { return *formRaporty_; }
 
 private:
+    // The constructor's steps, in this order. First the settings, the model
+    // profile, the data module and the documents;
+    void createCore(const ProgramOptions& options);
+    // then every window, each fitted to the current model as it is made (the
+    // person interface takes the communication window as soon as it exists);
+    void createWindows(const ProgramOptions& options);
+    // then which window the main window, the person interface and the
+    // configuration reach for.
+    void connectWindows();
     void destroyWindows();
 
     SettingsStore settings_;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 using namespace zelny;
 
 namespace {
@@ -193,6 +196,68 @@ TEST(Table, EditPostCancelInsertAndDelete) {
     EXPECT_TRUE(t.isEmpty());
     EXPECT_EQ(t.currentRow(), -1);
     EXPECT_TRUE(t.eof());
+}
+
+TEST(PendingAppend, CancelsTheRecordUnlessPostedAndLetsTheErrorThrough) {
+    struct Case {
+        const char* what;
+        std::function<void(Table&, PendingAppend&)> body;
+        const char* error; // the kind that leaves the scope, "" for none
+        std::vector<std::int64_t> numbers;
+    } cases[] = {
+        {"a refused value while filling",
+         [](Table& t, PendingAppend&) {
+             t.setString("Nazwa", "nowy");
+             t.setInteger("Numer", 31);
+         },
+         "data", {1, 2}},
+        {"a refused post",
+         [](Table& t, PendingAppend& record) {
+             t.setString("Nazwa", "nowy");
+             record.post();
+         },
+         "data", {1, 2}},
+        {"another error while filling",
+         [](Table& t, PendingAppend&) {
+             t.setInteger("Numer", 3);
+             throw std::runtime_error("przerwano");
+         },
+         "other", {1, 2}},
+        {"a posted record", [](Table& t, PendingAppend& record) {
+             t.setInteger("Numer", 3);
+             record.post();
+         },
+         "", {1, 2, 3}},
+        {"an error after the post",
+         [](Table& t, PendingAppend& record) {
+             t.setInteger("Numer", 3);
+             record.post();
+             throw std::runtime_error("przerwano");
+         },
+         "other", {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        Table t = makeTable();
+        addRow(t, 1);
+        addRow(t, 2);
+        const Bookmark before = t.bookmark();
+        std::string error;
+        try {
+            PendingAppend record(t);
+            EXPECT_EQ(t.state(), TableState::Insert) << c.what;
+            c.body(t, record);
+        } catch (const EDataError&) {
+            error = "data";
+        } catch (const std::runtime_error&) {
+            error = "other";
+        }
+        EXPECT_EQ(error, c.error) << c.what;
+        EXPECT_EQ(numbers(t), c.numbers) << c.what;
+        EXPECT_EQ(t.state(), TableState::Browse) << c.what;
+        if (c.numbers.size() == 2) {
+            EXPECT_EQ(t.bookmark(), before) << c.what;
+        }
+    }
 }
 
 TEST(Table, WalkFirstToLastVisitsEveryRecordOnce) {
