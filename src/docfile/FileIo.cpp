@@ -155,10 +155,10 @@ std::string readWholeFile(const std::string& fileName) {
 
     // Read to the end, whatever the size said: the file may be growing, or
     // (as under /proc) report no size at all.
-    std::string content;
+    std::string content(static_cast<std::size_t>(info.st_size) + 1, '\0');
     std::size_t used = 0;
     for (;;) {
-        if (content.size() - used < 65536) content.resize(used + 65536);
+        if (used == content.size()) content.resize(used + 65536);
         const ssize_t n = read(file.get(), content.data() + used, content.size() - used);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) fail(kCannotRead, fileName, lastError());
