@@ -286,4 +286,10 @@ TEST_F(Cli, AReportNeedsADocumentWithTheSectionsItIsMadeFrom) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Plik \"kaucje.ZTX\" nie zawiera wybranych sekcji.\n");
     EXPECT_FALSE(fs::exists(dir / "r2.txt"));
+    // Nor is a model that leaves nothing of what was asked.
+    r = run({"report", "kaucje", "kaucje.ZTX", "-o", "r2.txt", "--model", "235A", "--no-deposits"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Uwaga: wybrany model kasy nie obsługuje kaucji; raport nie zawiera sekcji Kaucje.\n"
+                     "Raport nie zawierałby żadnej sekcji.\n");
+    EXPECT_FALSE(fs::exists(dir / "r2.txt"));
 }
