@@ -29,8 +29,7 @@ int runCheck(const std::vector<std::string>& words) {
     const int offered = s.doc.ScanSections(file);
     warnAboutSkippedDeposits(s.doc.presentSections(file), offered);
     if (offered == 0) {
-        printError(formatText("Plik \"%s\" nie zawiera danych do wczytania (sekcji Grupy, Kody ani Kaucje).",
-                              {file}));
+        printError(noSectionsMessage(file));
         return ExitFailure;
     }
     s.doc.LoadDocument(file, offered, true);

@@ -65,6 +65,10 @@ int sectionsFromList(const std::string& list);
 // "Kody: 3 rekordy"
 std::string recordCountLine(int sectionIndex, int count);
 
+// "Plik \"%s\" nie zawiera danych do wczytania (...)": a document without
+// any section the model offers, for every command that loads one.
+std::string noSectionsMessage(const std::string& file);
+
 // "Uwaga: ..." on stderr when the file holds deposits the model has no
 // table for.
 void warnAboutSkippedDeposits(int present, int offered);

@@ -228,6 +228,10 @@ std::string recordCountLine(int sectionIndex, int count) {
     return formatText("%s: %d %s", {sectionNames.at(static_cast<std::size_t>(sectionIndex)), count, noun});
 }
 
+std::string noSectionsMessage(const std::string& file) {
+    return formatText("Plik \"%s\" nie zawiera danych do wczytania (sekcji Grupy, Kody ani Kaucje).", {file});
+}
+
 void warnAboutSkippedDeposits(int present, int offered) {
     if ((present & SectionDeposits) && !(offered & SectionDeposits))
         printError("Uwaga: sekcja Kaucje została pominięta, bo wybrany model kasy nie ma tabeli kaucji.");

@@ -54,10 +54,25 @@ int runReport(const std::vector<std::string>& rawWords) {
                                 (bits & SectionDeposits) != 0};
     if (ticked.deposits && !session.profile.config().kaucje)
         std::cerr << "Uwaga: wybrany model kasy nie obsługuje kaucji; raport nie zawiera sekcji Kaucje.\n";
+    const int tables = SourceSections(EffectiveSections(ticked, session.profile), session.profile);
+    if (tables == 0) {
+        printError("Raport nie zawierałby żadnej sekcji.");
+        return ExitFailure;
+    }
     if (!fromRegister) {
+        // The same rule as check: a document without data is no basis of a report.
         const std::string& document = args.positional[1];
-        const int present = session.doc.presentSections(document);
-        session.doc.LoadDocument(document, present & bits, true);
+        const int offered = session.doc.ScanSections(document);
+        warnAboutSkippedDeposits(session.doc.presentSections(document) & tables, offered & tables);
+        if (offered == 0) {
+            printError(noSectionsMessage(document));
+            return ExitFailure;
+        }
+        if ((offered & tables) == 0) {
+            printError(formatText("Plik \"%s\" nie zawiera wybranych sekcji.", {document}));
+            return ExitFailure;
+        }
+        session.doc.LoadDocument(document, offered & tables, true);
     }
     SalesReport report(session.dm, session.profile, dialogs, systemExchangeFileNames(),
                        session.doc.numberFormat(), localDateTime);

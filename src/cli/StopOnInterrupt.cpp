@@ -22,11 +22,13 @@ StopOnInterrupt::StopOnInterrupt(std::atomic<bool>& stopRequested) {
     struct sigaction action {};
     action.sa_handler = requestStop;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previous_);
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+        sigaction(kSignals[i], &action, &previous_[i]);
 }
 
 StopOnInterrupt::~StopOnInterrupt() {
-    sigaction(SIGINT, &previous_, nullptr);
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+        sigaction(kSignals[i], &previous_[i], nullptr);
     stopFlag = nullptr;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// Ctrl+C while the guard lives sets the engine's stop request instead of
-// ending the program, so a run ends in order (65521), the port is released
-// and no exchange file is left behind.
+// Ctrl+C (SIGINT), SIGTERM and SIGHUP while the guard lives set the engine's
+// stop request instead of ending the program, so a run ends in order (65521)
+// with the register's closing session, the port is released and no exchange
+// file is left behind.
+#include <array>
 #include <atomic>
 #include <csignal>
 
@@ -11,13 +13,14 @@ class StopOnInterrupt {
 public:
     explicit StopOnInterrupt(std::atomic<bool>& stopRequested);
     ~StopOnInterrupt();
-    // Ctrl+C came since the guard was made.
+    // One of the signals came since the guard was made.
     static bool interrupted();
     StopOnInterrupt(const StopOnInterrupt&) = delete;
     StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
 
 private:
-    struct sigaction previous_ {};
+    static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, kSignals.size()> previous_{};
 };
 
 } // namespace zelny::cli

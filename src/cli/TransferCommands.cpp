@@ -4,6 +4,7 @@
 #include "cli/DocumentSession.h"
 #include "cli/TerminalDialogs.h"
 #include "common/Errors.h"
+#include "docfile/FileIo.h"
 #include "exchange/RegisterOperations.h"
 
 #include <iostream>
@@ -126,6 +127,7 @@ int runRead(const std::vector<std::string>& rawWords) {
 
     TransferSession s(args);
     s.requireTable(index);
+    checkSaveTarget(*output); // before the register is asked anything
     const ReadChoice choice{args.has("--counters"), true};
     std::string totals;
     const NumberFormat money = moneyFormatOfLocale(s.document.doc.numberFormat().decimalSeparator);

@@ -52,7 +52,9 @@ void printUsage(std::ostream& out) {
            "COM1 i 9600. ports wypisuje porty szeregowe tego komputera (ścieżka, po niej opis "
            "urządzenia USB),\n"
            "nie otwierając żadnego. --only (send kody) wysyła tylko kody o podanych numerach. Ctrl+C "
-           "przerywa transmisję.\n";
+           "(także SIGTERM i SIGHUP)\n"
+           "przerywa transmisję. engine wypisuje przebieg transmisji na stdout, pozostałe polecenia na "
+           "stderr.\n";
 }
 
 } // namespace

@@ -19,6 +19,13 @@ struct Currency {
     // Rounds to the nearest ten-thousandth, halves away from zero.
     static Currency fromDouble(double v);
     double toDouble() const { return static_cast<double>(units) / scale; }
+    // The amount rounded to whole hundredths on its exact value, halves away
+    // from zero (2,675 gives 2,68 where the double 2.675 would print 2,67):
+    // how documents, exchange files and reports write money.
+    double toHundredths() const {
+        const std::int64_t hundredths = (units + (units < 0 ? -50 : 50)) / 100;
+        return static_cast<double>(hundredths) / 100;
+    }
 
     friend auto operator<=>(const Currency&, const Currency&) = default;
 };

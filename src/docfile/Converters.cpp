@@ -26,13 +26,8 @@ std::string textColumn(const Table& t, const char* field) {
 std::string numberColumn(const Table& t, const char* field, int decimals, const NumberFormat& numbers) {
     const std::string format =
         "%" + std::to_string(t.fieldDef(field).columnWidth) + "." + std::to_string(decimals) + "f";
-    double v = t.asFloat(field);
-    if (t.fieldDef(field).kind == FieldKind::Currency) {
-        // Rounded on the exact amount, not on its binary approximation.
-        const std::int64_t units = t.asCurrency(field).units;
-        const std::int64_t cents = (units + (units < 0 ? -50 : 50)) / 100;
-        v = static_cast<double>(cents) / 100;
-    }
+    const double v =
+        t.fieldDef(field).kind == FieldKind::Currency ? t.asCurrency(field).toHundredths() : t.asFloat(field);
     return formatText(format, {v}, numbers);
 }
 

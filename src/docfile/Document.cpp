@@ -14,7 +14,11 @@ std::string corruptFileMessage(const std::string& fileName) {
 }
 
 std::string invalidDataMessage(const std::string& line) {
-    return formatText("Niepoprawne dane w pliku wejściowym: \r%s\rWczytywanie zostało przerwane", {line});
+    // A NUL would end the message wherever it is shown as a C string.
+    std::string shown;
+    for (const char c : line)
+        shown += c == '\0' ? std::string(kNulMark) : std::string(1, c);
+    return formatText("Niepoprawne dane w pliku wejściowym: \r%s\rWczytywanie zostało przerwane", {shown});
 }
 
 namespace {
@@ -66,6 +70,24 @@ std::vector<Column> parseColumnList(std::string_view list, const Table& table, c
     return columns;
 }
 
+// The set of known sections the lines hold. A broken section line, or a
+// known section met a second time (loading it would silently replace the
+// first one's records), makes the file damaged.
+int knownSections(const std::vector<std::string_view>& lines, const std::string& fileName) {
+    int set = 0;
+    for (const std::string_view line : lines) {
+        if (line.empty() || line.front() != '[') continue;
+        const int index = sectionIndex(bracketedName(line, fileName));
+        if (index < 0) continue;
+        if (set & (1 << index))
+            throw EZelnyFileError(corruptFileMessage(fileName) + "\r" +
+                                  formatText("Sekcja [%s] występuje w nim więcej niż raz.",
+                                             {sectionNames[static_cast<std::size_t>(index)]}));
+        set |= 1 << index;
+    }
+    return set;
+}
+
 } // namespace
 
 DocumentFile::DocumentFile(TDM& dm, const NumberFormat& numbers) : dm_(dm), numbers_(numbers) {
@@ -99,12 +121,7 @@ int DocumentFile::presentSections(const std::string& fileName) const {
 }
 
 int DocumentFile::scanContent(std::string_view content, const std::string& fileName, bool offeredOnly) const {
-    int set = 0;
-    for (const std::string_view line : splitLines(content)) {
-        if (line.empty() || line.front() != '[') continue;
-        const int index = sectionIndex(bracketedName(line, fileName));
-        if (index >= 0) set |= 1 << index;
-    }
+    int set = knownSections(splitLines(content), fileName);
     if (offeredOnly && !dm_.profile().DepositTable) set &= ~SectionDeposits;
     return set;
 }
@@ -120,6 +137,8 @@ void DocumentFile::loadContent(std::string_view content, const std::string& file
                                bool deleteFirst) {
     LoadingScope loading(dm_);
     const std::vector<std::string_view> lines = splitLines(content);
+    // A damaged file is refused before anything is loaded from it.
+    knownSections(lines, fileName);
     if (lines.empty()) return;
     // The test for the end comes after a line has been taken: a section
     // header on the file's last line, with no records, is not read.

@@ -32,7 +32,9 @@ SectionConverter standardConverter(int index, const NumberFormat& numbers);
 // "Plik \"%s\" jest uszkodzony." filled with the file name.
 std::string corruptFileMessage(const std::string& fileName);
 // "Niepoprawne dane w pliku wejściowym: \r%s\rWczytywanie zostało przerwane"
+// with the whole line, a NUL in it shown as kNulMark.
 std::string invalidDataMessage(const std::string& line);
+inline constexpr std::string_view kNulMark = "\u2400"; // "␀"
 
 class DocumentFile {
 public:
@@ -43,12 +45,15 @@ public:
     const NumberFormat& numberFormat() const { return numbers_; }
 
     // The set of known sections present in the file; deposits only while
-    // the model has a deposit table.
+    // the model has a deposit table. A damaged section line or a section
+    // present twice raises the damaged-file error.
     int ScanSections(const std::string& fileName);
     // Every known section present, whatever the model offers.
     int presentSections(const std::string& fileName) const;
-    // Reads the chosen sections into the editor tables. Sections read before
-    // a failure stay loaded; Loading is cleared on every path.
+    // Reads the chosen sections into the editor tables. A damaged section
+    // line or a repeated section stops it before anything is loaded; after a
+    // bad column list or value the sections read before stay loaded. Loading
+    // is cleared on every path.
     void LoadDocument(const std::string& fileName, int sectionSet, bool deleteFirst);
     // Writes the chosen sections; the previous file survives any failure.
     void SaveDocument(const std::string& fileName, int sectionSet);

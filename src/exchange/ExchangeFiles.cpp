@@ -90,8 +90,7 @@ void forcePoint(std::string& line, std::size_t column) {
 }
 
 double price(const Table& t, const char* field) {
-    const std::int64_t units = t.asCurrency(field).units;
-    return static_cast<double>((units + (units < 0 ? -50 : 50)) / 100) / 100;
+    return t.asCurrency(field).toHundredths();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "exchange/SalesReport.h"
 
 #include "common/Cp1250.h"
+#include "docfile/Document.h"
 #include "docfile/FileIo.h"
 #include "exchange/RegisterOperations.h"
 
@@ -43,11 +44,16 @@ private:
     std::string text_;
 };
 
+// Money is written rounded on its exact value, as documents write it.
+double money(const Currency& c) {
+    return c.toHundredths();
+}
+
 double sum(const std::vector<Currency>& values) {
     Currency total;
     for (const Currency& c : values)
         total.units += c.units;
-    return total.toDouble();
+    return money(total);
 }
 
 // Visits every record of the table from the first without repainting it,
@@ -70,8 +76,8 @@ void groupsSection(ReportWriter& out, Table& groups, bool depositGroups) {
         daily.push_back(t.asCurrency("LDW"));
         periodic.push_back(t.asCurrency("LOW"));
         out.row("%2d %-16s %1s %9.2f %13.2f %9.3f %13.2f %9.3f",
-                {t.asInteger("Numer"), t.text("Nazwa"), t.text("VAT"), t.asCurrency("Cena").toDouble(),
-                 daily.back().toDouble(), t.asFloat("LDI"), periodic.back().toDouble(), t.asFloat("LOI")});
+                {t.asInteger("Numer"), t.text("Nazwa"), t.text("VAT"), money(t.asCurrency("Cena")),
+                 money(daily.back()), t.asFloat("LDI"), money(periodic.back()), t.asFloat("LOI")});
     });
     out.line(std::string(32, ' ') + std::string(13, '=') + std::string(11, ' ') + std::string(13, '='));
     out.row("                                %13.2f           %13.2f", {sum(daily), sum(periodic)});
@@ -84,8 +90,8 @@ void codesSection(ReportWriter& out, Table& codes, bool depositGroups) {
         if (depositGroups && isDepositGroup(t.asInteger("Grupa"))) return;
         values.push_back(t.asCurrency("LDW"));
         out.row("%4d %-16s %2d %9.2f %13.2f %9.3f",
-                {t.asInteger("Numer"), t.text("Nazwa"), t.asInteger("Grupa"), t.asCurrency("Cena").toDouble(),
-                 values.back().toDouble(), t.asFloat("LDI")});
+                {t.asInteger("Numer"), t.text("Nazwa"), t.asInteger("Grupa"), money(t.asCurrency("Cena")),
+                 money(values.back()), t.asFloat("LDI")});
     });
     out.line(std::string(35, ' ') + std::string(13, '='));
     out.row("                                   %13.2f", {sum(values)});
@@ -98,8 +104,8 @@ void depositTableSection(ReportWriter& out, Table& deposits) {
         issued.push_back(t.asCurrency("LDWw"));
         returned.push_back(t.asCurrency("LDWz"));
         out.row("%2d %9.2f %13.2f %9.3f %13.2f %9.3f",
-                {t.asInteger("Numer"), t.asCurrency("Cena").toDouble(), issued.back().toDouble(),
-                 t.asFloat("LDIw"), returned.back().toDouble(), t.asFloat("LDIz")});
+                {t.asInteger("Numer"), money(t.asCurrency("Cena")), money(issued.back()),
+                 t.asFloat("LDIw"), money(returned.back()), t.asFloat("LDIz")});
     });
     out.line(std::string(13, ' ') + std::string(13, '=') + std::string(11, ' ') + std::string(13, '='));
     out.row("             %13.2f           %13.2f", {sum(issued), sum(returned)});
@@ -117,8 +123,8 @@ void depositCodesSection(ReportWriter& out, Table& codes) {
         const bool issue = group == kIssueGroup;
         (issue ? issued : returned).push_back(value);
         out.row("%2d %-16s %9.2f %13.2f %9.3f %13.2f %9.3f",
-                {t.asInteger("Numer"), t.text("Nazwa"), t.asCurrency("Cena").toDouble(),
-                 issue ? value.toDouble() : 0.0, issue ? quantity : 0.0, issue ? 0.0 : value.toDouble(),
+                {t.asInteger("Numer"), t.text("Nazwa"), money(t.asCurrency("Cena")),
+                 issue ? money(value) : 0.0, issue ? quantity : 0.0, issue ? 0.0 : money(value),
                  issue ? 0.0 : quantity});
     });
     out.line(std::string(30, ' ') + std::string(13, '=') + std::string(11, ' ') + std::string(13, '='));
@@ -131,6 +137,14 @@ ReportSections EffectiveSections(const ReportSections& ticked, const ModelProfil
     ReportSections s = ticked;
     s.deposits = ticked.deposits && profile.config().kaucje;
     return s;
+}
+
+int SourceSections(const ReportSections& sections, const ModelProfile& profile) {
+    int set = 0;
+    if (sections.groups) set |= SectionGroups;
+    if (sections.codes) set |= SectionCodes;
+    if (sections.deposits) set |= profile.DepositGroupsMode ? SectionCodes : SectionDeposits;
+    return set;
 }
 
 std::string SalesReportText(TDM& dm, const ReportSections& sections, const NumberFormat& numbers,
@@ -162,15 +176,18 @@ void SalesReport::readFromRegister(const ReportSections& sections) {
             if (notify) notify(false);
         }
     } unlock{onRegisterRead};
-    if (sections.groups) GroupOperations(dm_, profile_, dialogs_, files_).ReadGroups(choice);
-    if (sections.codes) CodeOperations(dm_, profile_, dialogs_, files_).ReadCodes(choice);
-    if (sections.deposits && !profile_.DepositGroupsMode)
-        DepositOperations(dm_, profile_, dialogs_, files_).ReadDeposits(choice);
+    const int tables = SourceSections(sections, profile_);
+    if (tables & SectionGroups) GroupOperations(dm_, profile_, dialogs_, files_).ReadGroups(choice);
+    if (tables & SectionCodes) CodeOperations(dm_, profile_, dialogs_, files_).ReadCodes(choice);
+    if (tables & SectionDeposits) DepositOperations(dm_, profile_, dialogs_, files_).ReadDeposits(choice);
 }
 
 void SalesReport::Run(const std::string& fileName, const ReportSections& ticked, ReportBasis basis) {
     const std::string startTime = clock_();
     const ReportSections sections = EffectiveSections(ticked, profile_);
+    // Before the register is asked anything: a target that cannot take the
+    // report would waste the transmission.
+    checkSaveTarget(fileName);
     if (basis == ReportBasis::Register) readFromRegister(sections);
     dialogs_.runWithWait("Zapisuję raport ...", [&] {
         const std::string text = SalesReportText(dm_, sections, numbers_, startTime, clock_());

@@ -31,6 +31,11 @@ using ClockText = std::function<std::string()>;
 // The sections actually written: deposits only while deposits are handled.
 ReportSections EffectiveSections(const ReportSections& ticked, const ModelProfile& profile);
 
+// The tables (section bits) a report of these sections is made from: the
+// deposits of a model that keeps them as the codes of groups 9 and 10 come
+// from the codes.
+int SourceSections(const ReportSections& sections, const ModelProfile& profile);
+
 // The report (UTF-8, CR LF line ends) of the given sections from the
 // editor tables; each table is left on its first row.
 std::string SalesReportText(TDM& dm, const ReportSections& sections, const NumberFormat& numbers,
@@ -43,7 +48,8 @@ public:
         : dm_(dm), profile_(profile), dialogs_(dialogs), files_(std::move(files)), numbers_(numbers),
           clock_(std::move(clock)) {}
 
-    // Reads the chosen tables from the register first when asked to, then
+    // Reads the tables the chosen sections are made from from the register
+    // first when asked to (after checking the report's target), then
     // writes the report into fileName (code page 1250) behind the wait
     // window. A failure has been shown when ESilentAbort comes out; the
     // tables read before it stay in the editor.

@@ -3,6 +3,7 @@
 #include "support/FakeDeviceTree.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -214,4 +215,81 @@ TEST_F(Cli, PortsListsTheSerialDevicesOneALineOrSaysThereAreNone) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Nie znaleziono żadnego portu szeregowego.\n");
+}
+
+// Nothing but a regular file is written over, by any command that writes;
+// a refused target costs no transmission.
+TEST_F(Cli, WritersRefuseATargetThatIsNoRegularFile) {
+    DocFixture f;
+    f.code(5, "Kod", 1, "1");
+    writeBytes(dir / "dok.ZTX", f.doc.saveContent(SectionCodes));
+    ASSERT_EQ(mkfifo((dir / "kolejka").c_str(), 0600), 0);
+    const std::string refused = "Nie można zapisać pliku \"kolejka\": to nie jest zwykły plik.\n";
+    const std::vector<std::vector<std::string>> commands = {
+        {"convert", "dok.ZTX", "kolejka", "--model", "275"},
+        {"report", "kody", "dok.ZTX", "-o", "kolejka", "--model", "275"},
+        {"report", "kody", "--from-register", "-o", "kolejka", "--model", "275", "--port", "/dev/zelny4-brak"},
+        {"read", "kody", "-o", "kolejka", "--model", "275", "--port", "/dev/zelny4-brak"},
+    };
+    for (const auto& args : commands) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 1) << testing::PrintToString(args);
+        EXPECT_EQ(r.err, refused) << testing::PrintToString(args);
+        EXPECT_TRUE(fs::is_fifo(dir / "kolejka"));
+    }
+}
+
+// Only regular files of sane size are read; a pipe is refused at once.
+TEST_F(Cli, InputsThatAreNoRegularFilesAreRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo((dir / "kolejka").c_str(), 0600), 0);
+    for (const std::string input : {"kolejka", "/dev/zero"}) {
+        for (const char* command : {"check", "convert", "report"}) {
+            std::vector<std::string> args = {command, input};
+            if (args[0] == "convert") args.push_back("wy.ZTX");
+            if (args[0] == "report") args = {"report", "kody", input, "-o", "r.txt"};
+            const Result r = run(args, "LC_ALL=C timeout 20");
+            EXPECT_EQ(r.status, 1) << testing::PrintToString(args);
+            EXPECT_EQ(r.err, "Nie można otworzyć pliku \"" + input + "\": to nie jest zwykły plik.\n");
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir / "wy.ZTX"));
+    EXPECT_FALSE(fs::exists(dir / "r.txt"));
+}
+
+TEST_F(Cli, AReportNeedsADocumentWithTheSectionsItIsMadeFrom) {
+    writeBytes(dir / "smieci.ZTX", "to nie jest dokument\r\nani trochę\r\n");
+    Result r = run({"report", "kody", "smieci.ZTX", "-o", "r.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Plik \"smieci.ZTX\" nie zawiera danych do wczytania (sekcji Grupy, Kody ani Kaucje).\n");
+    EXPECT_EQ(run({"check", "smieci.ZTX"}).err, r.err); // the same rule as check
+    EXPECT_FALSE(fs::exists(dir / "r.txt"));
+
+    // ER-A235P version A keeps deposits as the codes of groups 9 and 10:
+    // a deposits report loads the codes without being asked for them.
+    DocFixture f({KindA235, 0, true});
+    f.code(1, "Chleb", 1, "2");
+    f.code(52, "Butelka", 9, "0,5");
+    f.code(53, "Zwrot", 10, "0,25");
+    writeBytes(dir / "kaucje.ZTX", f.doc.saveContent(SectionCodes));
+    for (const char* sections : {"kaucje", "grupy,kaucje"}) {
+        r = run({"report", sections, "kaucje.ZTX", "-o", "r.txt", "--model", "235A"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string text = fromCp1250(readBytes(dir / "r.txt"));
+        EXPECT_NE(text.find("\r\n52 Butelka               0.50          0.00     0.000          0.00     0.000\r\n"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("\r\n53 Zwrot "), std::string::npos) << text;
+        EXPECT_EQ(text.find("Chleb"), std::string::npos) << text; // codes were not asked for
+    }
+    // A document without any asked section is no basis either.
+    r = run({"report", "grupy", "kaucje.ZTX", "-o", "r2.txt", "--model", "235A"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Plik \"kaucje.ZTX\" nie zawiera wybranych sekcji.\n");
+    EXPECT_FALSE(fs::exists(dir / "r2.txt"));
+    // Nor is a model that leaves nothing of what was asked.
+    r = run({"report", "kaucje", "kaucje.ZTX", "-o", "r2.txt", "--model", "235A", "--no-deposits"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Uwaga: wybrany model kasy nie obsługuje kaucji; raport nie zawiera sekcji Kaucje.\n"
+                     "Raport nie zawierałby żadnej sekcji.\n");
+    EXPECT_FALSE(fs::exists(dir / "r2.txt"));
 }

@@ -177,3 +177,33 @@ TEST_F(TransferCommands, ReportFromTheRegisterOrADocument) {
     r = cli({"report", "kody", "-o", path("raport.txt")});
     EXPECT_EQ(r.status, 2);
 }
+
+// SIGTERM and SIGHUP take the path of Ctrl+C: the transmission stops in
+// order (the register ends its session and drops the unfinished write; a
+// stop by the user runs no closing session), and the exchange file goes.
+TEST_F(TransferCommands, TermAndHangUpSignalsStopASendInOrder) {
+    DocFixture doc;
+    for (int n = 1; n <= 300; ++n)
+        doc.code(n, "Kod", 1, "1");
+    doc.doc.SaveDocument(path("dok.ZTX"), SectionCodes);
+    for (const char* signal : {"TERM", "HUP"}) {
+        SCOPED_TRACE(signal);
+        SimLine sim(dir, {"--model", "275", "--pace", "--baud", "2400"});
+        const std::string cli = std::string(std::getenv("ZELNY_BIN")) + "/zelny4-cli";
+        const std::string cmd =
+            "cd " + shellQuote(dir.string()) + " && { env XDG_CONFIG_HOME=" + shellQuote(path("config")) +
+            " LC_ALL=C TMPDIR=" + shellQuote(tmp.string()) + " " + shellQuote(cli) +
+            " send kody dok.ZTX --model 275 --baud 2400 --port " + shellQuote(sim.port()) +
+            " >out.txt 2>err.txt & pid=$!; sleep 1.5; kill -" + signal +
+            " $pid; wait $pid; echo $? >rc.txt; }";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        EXPECT_EQ(readBytes(dir / "rc.txt"), "1\n");
+        const std::string err = readBytes(dir / "err.txt");
+        EXPECT_NE(err.find("Transmisja przerwana przez użytkownika"), std::string::npos) << err;
+        EXPECT_EQ(readBytes(dir / "out.txt"), "");
+        EXPECT_TRUE(fs::is_empty(tmp)) << "exchange file left behind";
+        const std::string log = sim.log();
+        EXPECT_NE(log.find("sesja zapisu przerwana, zmiany odrzucone\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("koniec sesji\n"), std::string::npos) << log;
+    }
+}

@@ -236,3 +236,49 @@ TEST(Document, BareLineFeedsAndAMissingLastLineEndAreRead) {
                       "x", 7, true);
     EXPECT_EQ(f.dm.MDKody.recordCount(), 2);
 }
+
+TEST(Document, OldMacintoshLineEndsAreLineEnds) {
+    DocFixture f;
+    const std::string content = toCp1250(codesHeader) + "\r   1,a               , 1,     1,00,Pr,\r" +
+                                "   2,b               , 1,     1,00,Pr,\r";
+    EXPECT_EQ(f.doc.scanContent(content, "x"), SectionCodes);
+    f.doc.loadContent(content, "x", 7, true);
+    EXPECT_EQ(DocFixture::rows(f.dm.MDKody),
+              (std::vector<std::string>{"1|a|1|1|0|0|0", "2|b|1|1|0|0|0"}));
+}
+
+TEST(Document, ANulInARefusedLineIsShownAndTheMessageStaysWhole) {
+    DocFixture f;
+    const std::string line = std::string(" 1,A") + '\0' + "              ,A,     x,00,No,8,";
+    const std::string error = errorOf([&] { f.doc.loadContent(document({groupsHeader, line}), "x", 7, true); });
+    EXPECT_EQ(error, "Niepoprawne dane w pliku wejściowym: \r 1,A␀              ,A,     x,00,No,8,"
+                     "\rWczytywanie zostało przerwane");
+}
+
+// A section met a second time would silently replace the first one's
+// records: the file is damaged and nothing is loaded from it.
+TEST(Document, ARepeatedSectionIsADamagedFileAndNothingIsLoaded) {
+    const std::string group = " 1,A               ,A,     1,00,No,8,";
+    const std::string code = "   1,a               , 1,     1,00,Pr,";
+    const std::string repeated = "Plik \"dok.ZTX\" jest uszkodzony.\rSekcja [Grupy] występuje w nim więcej niż raz.";
+    const std::vector<std::string> files[] = {
+        {groupsHeader, group, groupsHeader, " 2,B               ,A,     1,00,No,8,"},
+        {codesHeader, code, groupsHeader, group, "[Grupy] Numer=1,2;", " 3"},
+        {groupsHeader, group, codesHeader, code, groupsHeader}, // even as the last line
+    };
+    for (const auto& lines : files) {
+        std::string content;
+        for (const auto& l : lines)
+            content += toCp1250(l) + "\r\n";
+        DocFixture f;
+        f.code(9, "stary", 1, "1");
+        EXPECT_EQ(errorOf([&] { f.doc.scanContent(content, "dok.ZTX"); }), repeated);
+        EXPECT_EQ(errorOf([&] { f.doc.loadContent(content, "dok.ZTX", SectionCodes, true); }), repeated);
+        EXPECT_EQ(DocFixture::rows(f.dm.MDKody), (std::vector<std::string>{"9|stary|1|1|0|0|0"}));
+        EXPECT_TRUE(f.dm.MDGrupy.isEmpty());
+        EXPECT_FALSE(f.dm.Loading);
+    }
+    // Unknown sections may repeat: they are never read.
+    DocFixture f;
+    EXPECT_EQ(f.doc.scanContent(document({"[Towary]", "[Towary]", codesHeader}), "x"), SectionCodes);
+}

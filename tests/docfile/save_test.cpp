@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <csignal>
+#include <functional>
 
 using namespace zelny;
 using namespace zelny::test;
@@ -124,4 +127,125 @@ TEST(FileIo, SplitLines) {
     EXPECT_EQ(splitLines("a\r\n"), (std::vector<std::string_view>{"a"}));
     EXPECT_EQ(splitLines("\r\n"), (std::vector<std::string_view>{""}));
     EXPECT_TRUE(splitLines("").empty());
+}
+
+TEST(FileIo, SplitLinesTakesCrLfAndCrAloneAsLineEnds) {
+    EXPECT_EQ(splitLines("a\rb\r\rc\r"), (std::vector<std::string_view>{"a", "b", "", "c"}));
+    EXPECT_EQ(splitLines("a\r\nb\rc\nd"), (std::vector<std::string_view>{"a", "b", "c", "d"}));
+    EXPECT_EQ(splitLines("\r"), (std::vector<std::string_view>{""}));
+}
+
+namespace {
+
+std::string fileErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EZelnyFileError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// A process id that no process has any more.
+pid_t finishedProcess() {
+    const pid_t child = fork();
+    if (child == 0) std::_Exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+} // namespace
+
+// A save never replaces what is not a regular file: a pipe, a device, a
+// folder, also when reached through a symbolic link.
+TEST(SaveDocument, ATargetThatIsNoRegularFileIsRefusedAndKept) {
+    const fs::path dir = scratchFolder("special");
+    ASSERT_EQ(mkfifo((dir / "kolejka").c_str(), 0600), 0);
+    fs::create_symlink("kolejka", dir / "do-kolejki");
+    fs::create_directory(dir / "folder");
+    fs::create_symlink("folder", dir / "do-folderu");
+    const std::string fifo = (dir / "kolejka").string();
+    const std::string real = fs::canonical(dir).string();
+    struct Case {
+        std::string target, message;
+    } cases[] = {
+        {fifo, "Nie można zapisać pliku \"" + fifo + "\": to nie jest zwykły plik."},
+        {(dir / "do-kolejki").string(), "Nie można zapisać pliku \"" + (dir / "do-kolejki").string() +
+                                            "\": dowiązanie wskazuje \"" + real +
+                                            "/kolejka\", a to nie jest zwykły plik."},
+        {(dir / "folder").string(),
+         "Nie można zapisać pliku \"" + (dir / "folder").string() + "\": to jest folder, nie plik."},
+        {(dir / "do-folderu").string(), "Nie można zapisać pliku \"" + (dir / "do-folderu").string() +
+                                            "\": dowiązanie wskazuje \"" + real +
+                                            "/folder\", a to jest folder, nie plik."},
+    };
+    DocFixture f;
+    fillCodes(f, 1);
+    for (const Case& c : cases) {
+        EXPECT_EQ(fileErrorOf([&] { f.doc.SaveDocument(c.target, SectionCodes); }), c.message);
+        EXPECT_EQ(fileErrorOf([&] { checkSaveTarget(c.target); }), c.message);
+    }
+    EXPECT_TRUE(fs::is_fifo(dir / "kolejka"));
+    EXPECT_TRUE(fs::is_symlink(dir / "do-kolejki"));
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+    EXPECT_EQ(folderContent(dir), (std::vector<std::string>{"do-folderu", "do-kolejki", "folder", "kolejka"}));
+    // A missing target is made; a link to a regular file is followed.
+    EXPECT_EQ(checkSaveTarget((dir / "nowy.ZTX").string()), (dir / "nowy.ZTX").string());
+    fs::remove_all(dir);
+}
+
+// Runs in a child process under an alarm: a read that waits for a writer
+// never returns. Exits 0 when the pipe was refused at once.
+static void readAPipe(const std::string& path) {
+    alarm(5);
+    try {
+        readWholeFile(path);
+    } catch (const EZelnyFileError& e) {
+        std::_Exit(e.what() == "Nie można otworzyć pliku \"" + path + "\": to nie jest zwykły plik." ? 0 : 2);
+    }
+    std::_Exit(1);
+}
+
+TEST(ReadWholeFile, OnlyARegularFileOfSaneSizeIsReadAndEveryReadErrorCounts) {
+    const fs::path dir = scratchFolder("inputs");
+    ASSERT_EQ(mkfifo((dir / "kolejka").c_str(), 0600), 0);
+    EXPECT_EXIT(readAPipe((dir / "kolejka").string()), testing::ExitedWithCode(0), "");
+
+    EXPECT_EQ(fileErrorOf([] { readWholeFile("/dev/zero"); }),
+              "Nie można otworzyć pliku \"/dev/zero\": to nie jest zwykły plik.");
+    // A document holds at most 3580 short records: 16 MB is far beyond.
+    const fs::path big = dir / "duzy.ZTX";
+    writeBytes(big, "");
+    fs::resize_file(big, kMaxInputSize + 1);
+    EXPECT_EQ(fileErrorOf([&] { readWholeFile(big.string()); }),
+              "Nie można odczytać pliku \"" + big.string() + "\": plik jest większy niż 16 MB.");
+    fs::resize_file(big, kMaxInputSize);
+    EXPECT_EQ(readWholeFile(big.string()).size(), kMaxInputSize);
+    // A regular file whose reading fails (address 0 of our memory is not
+    // mapped) is an error, never an empty file.
+    EXPECT_EQ(fileErrorOf([] { readWholeFile("/proc/self/mem"); }),
+              "Nie można odczytać pliku \"/proc/self/mem\": błąd wejścia/wyjścia.");
+    // A file without a size of its own is read to its end.
+    EXPECT_NE(readWholeFile("/proc/self/status").find("Pid:"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+TEST(SaveDocument, RemovesTemporaryFilesOfTheTargetLeftByFinishedProcesses) {
+    const fs::path dir = scratchFolder("stale");
+    const std::string dead = std::to_string(finishedProcess());
+    const std::vector<std::string> left = {
+        ".dok.ZTX." + dead + "-0.tmp",  // a save of dok.ZTX killed before its rename
+        ".dok.ZTX." + dead + "-17.tmp", //
+        ".dok.ZTX.1-0.tmp",             // its process still runs
+        ".inny.ZTX." + dead + "-0.tmp", // another document's
+        ".dok.ZTX.x-0.tmp",             // not one of ours
+    };
+    for (const std::string& name : left)
+        writeBytes(dir / name, "część");
+    DocFixture f;
+    fillCodes(f, 1);
+    f.doc.SaveDocument((dir / "dok.ZTX").string(), SectionCodes);
+    EXPECT_EQ(folderContent(dir), (std::vector<std::string>{".dok.ZTX.1-0.tmp", ".dok.ZTX.x-0.tmp",
+                                                            ".inny.ZTX." + dead + "-0.tmp", "dok.ZTX"}));
+    fs::remove_all(dir);
 }

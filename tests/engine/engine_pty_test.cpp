@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -36,7 +37,15 @@ public:
         close(master_);
     }
     const std::string& slavePath() const { return slave_; }
-    std::vector<std::string> payloads; // read after the run only
+    // The packets' payloads received so far; the register's thread adds to them.
+    std::vector<std::string> payloads() const {
+        const std::lock_guard<std::mutex> lock(payloadsLock_);
+        return payloads_;
+    }
+    void clearPayloads() {
+        const std::lock_guard<std::mutex> lock(payloadsLock_);
+        payloads_.clear();
+    }
 
 private:
     void answer(const std::string& bytes) {
@@ -70,7 +79,10 @@ private:
                     const auto cr = pending.find('\r');
                     if (cr == std::string::npos) break;
                     const std::string payload = pending.substr(2, cr - 4);
-                    payloads.push_back(payload);
+                    {
+                        const std::lock_guard<std::mutex> lock(payloadsLock_);
+                        payloads_.push_back(payload);
+                    }
                     closing = payload == "/99-00/";
                     statusSent = false;
                     pending.erase(0, cr + 1);
@@ -98,6 +110,8 @@ private:
 
     int master_ = -1;
     std::string slave_;
+    mutable std::mutex payloadsLock_;
+    std::vector<std::string> payloads_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -113,13 +127,14 @@ TEST(EnginePty, SendRunAndClosingSessionOverAPseudoTerminal) {
     const std::string groups =
         std::string(std::getenv("ZELNY_SOURCE")) + "/tests/engine/golden/send_groups.txt";
     for (int run = 0; run < 2; ++run) { // the line opens again after a run
-        reg.payloads.clear();
+        reg.clearPayloads();
         engine.BeginSession();
         const auto result =
             engine.EngineRun("/LW /3 /P1 /B19200 /F\"" + groups + "\" /T01 /AABDE /XD", reg.slavePath());
         EXPECT_EQ(result.code, 0) << result.message;
     }
-    ASSERT_GE(reg.payloads.size(), 3u);
-    EXPECT_EQ(reg.payloads.front(), "/10-00/");
-    EXPECT_EQ(reg.payloads.back(), "/99-00/");
+    const std::vector<std::string> payloads = reg.payloads();
+    ASSERT_GE(payloads.size(), 3u);
+    EXPECT_EQ(payloads.front(), "/10-00/");
+    EXPECT_EQ(payloads.back(), "/99-00/");
 }

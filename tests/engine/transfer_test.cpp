@@ -100,6 +100,24 @@ TEST_F(SendSessionTest, ThirtyGroupsMakeOneHeaderAndFifteenPackets) {
     EXPECT_EQ(display.lines.back(), "<KONIEC PLIKU>");
 }
 
+// CR LF, LF and CR alone each end a line: the same groups, the same packets.
+TEST_F(SendSessionTest, AnyLineEndEndsALine) {
+    std::vector<std::string> produced;
+    for (const std::string end : {"\r\n", "\n", "\r"}) {
+        std::string text;
+        for (int i = 1; i <= 3; ++i)
+            text += groupLine(i) + end;
+        SendSession s(errors, output);
+        ASSERT_TRUE(s.Setup(1, switches("/F" + quoted(writeFile("g.txt", text)) + " /T01 /AABDE /XD")));
+        const SendRun run = runSend(s);
+        s.Destroy();
+        ASSERT_EQ(run.packets.size(), 1u + 1 + 1 + 2) << hexBytes(end);
+        produced.push_back(run.packets[3] + run.packets[4]);
+    }
+    EXPECT_EQ(produced[1], produced[0]);
+    EXPECT_EQ(produced[2], produced[0]);
+}
+
 TEST_F(SendSessionTest, LetterInPriceStopsWithNothingMore) {
     const std::string text =
         groupLine(1) + "\n" + groupLine(2) + "\n" + groupLine(3, "     1.5x") + "\n" + groupLine(4);

@@ -3,6 +3,7 @@
 #include "exchange/ExchangeFiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace zelny;
 using namespace zelny::test;
@@ -192,6 +193,15 @@ TEST(ExchangeFile, ReadKeepsRecordsBeforeABadLineAndRestoresTheCursor) {
     EXPECT_FALSE(f.dm.Loading);
     EXPECT_EQ(t.state(), TableState::Browse);
 
+    // Lines ended by CR alone are lines too; a NUL in a refused line is shown.
+    t.clear();
+    writeBytes(path, "   1, 1,00,     1.00,a               ,\r   2, 1,00,     1.00,b               ,\r");
+    ReadExchangeFile(path, f.dm, t, ParseCodeRecord);
+    EXPECT_EQ(t.recordCount(), 2);
+    writeBytes(path, std::string("   3, 1,00,     1.0\0,c               ,\r\n", 40));
+    EXPECT_EQ(errorOf([&] { ReadExchangeFile(path, f.dm, t, ParseCodeRecord); }),
+              invalid("   3, 1,00,     1.0␀,c               ,"));
+
     DeleteExchangeFiles({path, (dir / "brak.txt").string()});
     EXPECT_FALSE(fs::exists(path));
     EXPECT_THROW(ReadExchangeFile(path, f.dm, t, ParseCodeRecord), EZelnyFileError);
@@ -219,5 +229,10 @@ TEST(ExchangeFile, WriteAllOrTheSelectionInCodePage1250) {
     EXPECT_EQ(f.dm.MDKody.asInteger("Numer"), 2);
     EXPECT_THROW(WriteExchangeFile((dir / "x" / "y.txt").string(), f.dm.MDKody, nullptr, FormatCodeRecord),
                  EZelnyFileError);
+    // Never over something that is not a regular file.
+    ASSERT_EQ(mkfifo((dir / "kolejka").c_str(), 0600), 0);
+    EXPECT_EQ(errorOf([&] { WriteExchangeFile((dir / "kolejka").string(), f.dm.MDKody, nullptr, FormatCodeRecord); }),
+              "Nie można zapisać pliku \"" + (dir / "kolejka").string() + "\": to nie jest zwykły plik.");
+    EXPECT_TRUE(fs::is_fifo(dir / "kolejka"));
     fs::remove_all(dir);
 }

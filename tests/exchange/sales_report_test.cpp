@@ -3,6 +3,7 @@
 #include "support/DocFixture.h"
 #include "support/ScriptedDialogs.h"
 #include "common/Errors.h"
+#include "data/NumberText.h"
 #include "exchange/SalesReport.h"
 
 #include <gtest/gtest.h>
@@ -140,22 +141,20 @@ TEST_F(Report, WhileDepositsAreCodeGroupsTheirCodesMakeTheDepositsSection) {
     f.code(53, "Zwrot", 10, "0,25");
     counters(f.dm.MDKody, 2, {{"LDW", "0,25"}, {"LDI", "1"}});
 
-    // From the register with only deposits ticked: nothing is read.
+    const std::string depositsOfCodes = lines({
+        "",
+        "Kaucje",
+        "",
+        "Nr Nazwa                 Cena  Wartość wyd. Ilość wyd. Wartość zwr. Ilość zwr.",
+        std::string(78, '-'),
+        "52 Butelka               0.50          0.50     1.000          0.00     0.000",
+        "53 Zwrot                 0.25          0.00     0.000          0.25     1.000",
+        "                              =============           =============",
+        "                                       0.50                    0.25",
+    });
     SalesReport(f.dm, f.profile, dialogs, files, NumberFormat::plain(), scriptedClock())
-        .Run(target, {false, false, true}, ReportBasis::Register);
-    EXPECT_TRUE(dialogs.parameters.empty());
-    EXPECT_EQ(readBytes(target),
-              toCp1250(report(lines({
-                  "",
-                  "Kaucje",
-                  "",
-                  "Nr Nazwa                 Cena  Wartość wyd. Ilość wyd. Wartość zwr. Ilość zwr.",
-                  std::string(78, '-'),
-                  "52 Butelka               0.50          0.50     1.000          0.00     0.000",
-                  "53 Zwrot                 0.25          0.00     0.000          0.25     1.000",
-                  "                              =============           =============",
-                  "                                       0.50                    0.25",
-              }))));
+        .Run(target, {false, false, true}, ReportBasis::Editor);
+    EXPECT_EQ(readBytes(target), toCp1250(report(depositsOfCodes)));
 
     // Groups 9 and 10 and their codes are no sales.
     SalesReport(f.dm, f.profile, dialogs, files, NumberFormat::plain(), scriptedClock())
@@ -167,6 +166,64 @@ TEST_F(Report, WhileDepositsAreCodeGroupsTheirCodesMakeTheDepositsSection) {
     EXPECT_NE(text.find("                                         3.00                    4.00\r\n"),
               std::string::npos);
     EXPECT_NE(text.find("\r\n                                            3.00\r\n"), std::string::npos);
+
+    // From the register with only deposits ticked, the register's codes are
+    // read: the editor's would be no data of the register.
+    EXPECT_EQ(SourceSections({false, false, true}, f.profile), SectionCodes);
+    dialogs.linesOfTable["/T11"] = "  52, 9,00,     0.50,Butelka         ,         0.50,    1.000,\n"
+                                   "  53,10,00,     0.25,Zwrot           ,         0.25,    1.000,";
+    SalesReport(f.dm, f.profile, dialogs, files, NumberFormat::plain(), scriptedClock())
+        .Run(target, {false, false, true}, ReportBasis::Register);
+    ASSERT_EQ(dialogs.parameters.size(), 1u);
+    EXPECT_NE(dialogs.parameters[0].find(" /T11 /AABDEI /XU"), std::string::npos);
+    EXPECT_EQ(f.dm.MDKody.recordCount(), 2); // the register's codes replaced the editor's
+    EXPECT_EQ(readBytes(target), toCp1250(report(depositsOfCodes)));
+}
+
+// Money is rounded on its exact four-decimal value, halves away from zero,
+// as the document writer rounds it; totals are sums of the exact values.
+TEST_F(Report, MoneyIsRoundedLikeTheDocumentWriterRoundsIt) {
+    struct Case {
+        const char* price;
+        const char* daily;
+        const char* report;   // Cena, LDW as the report writes them
+        const char* document; // Cena as the document writes it
+    } cases[] = {
+        {"2,675", "0,005", "     2,68          0,01", "     2,68"},
+        {"1,005", "1,015", "     1,01          1,02", "     1,01"},
+        {"0,125", "2,345", "     0,13          2,35", "     0,13"},
+        {"1,0049", "-0,005", "     1,00         -0,01", "     1,00"},
+        {"0,995", "12345,675", "     1,00      12345,68", "     1,00"},
+    };
+    for (const Case& c : cases) {
+        DocFixture f({KindA275, 0, false});
+        f.dm.setNumberFormat(NumberFormat::withDecimal(','));
+        Table& codes = f.dm.MDKody;
+        codes.append();
+        codes.setInteger("Numer", 1);
+        codes.setInteger("Grupa", 1);
+        codes.setCurrency("Cena", *parseCurrency(c.price));
+        codes.setCurrency("LDW", *parseCurrency(c.daily));
+        codes.post();
+        const std::string text =
+            SalesReportText(f.dm, {false, true, false}, NumberFormat::withDecimal(','), "start", "koniec");
+        EXPECT_NE(text.find("   1" + std::string(19, ' ') + "1 " + c.report + "     0,000\r\n"),
+                  std::string::npos)
+            << c.price << "\n"
+            << text;
+        EXPECT_NE(f.doc.saveContent(SectionCodes).find(" 1," + std::string(c.document) + ",Pr,"),
+                  std::string::npos)
+            << f.doc.saveContent(SectionCodes);
+    }
+    // Three times 0,005: the total of the exact values is 0,015, written 0,02.
+    DocFixture f({KindA275, 0, false});
+    for (int n = 1; n <= 3; ++n) {
+        f.code(n, "kod", 1, "0");
+        counters(f.dm.MDKody, n - 1, {{"LDW", "0,005"}});
+    }
+    const std::string text =
+        SalesReportText(f.dm, {false, true, false}, NumberFormat::withDecimal(','), "start", "koniec");
+    EXPECT_NE(text.find("\r\n" + std::string(35, ' ') + "         0,02\r\n"), std::string::npos) << text;
 }
 
 TEST_F(Report, FromTheRegisterTheChosenTablesAreReadWithCountersReplacingTheEditors) {
