@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace zelny;
@@ -160,15 +161,25 @@ TEST_F(SettingsStoreTest, PlacementFileSitsBesideTheSettings) {
 
 TEST(SettingsStorePlatform, FollowsXdgConfigHomeElseHome) {
     TempDir dir;
-    const std::string oldXdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-    ::setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
-    EXPECT_EQ(SettingsStore::platformDefault().location(), (dir.path / "KWOR S.C." / "Zelny 4.conf").string());
+    const auto saved = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto restore = [](const char* name, const std::optional<std::string>& v) {
+        if (v)
+            ::setenv(name, v->c_str(), 1);
+        else
+            ::unsetenv(name);
+    };
+    const auto oldXdg = saved("XDG_CONFIG_HOME"), oldHome = saved("HOME");
+    ::setenv("XDG_CONFIG_HOME", (dir.path / "xdg").c_str(), 1);
+    ::setenv("HOME", (dir.path / "home").c_str(), 1);
+    EXPECT_EQ(SettingsStore::platformDefault().location(), (dir.path / "xdg" / "KWOR S.C." / "Zelny 4.conf").string());
     ::unsetenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    if (home)
-        EXPECT_EQ(SettingsStore::platformDefault().location(),
-                  (fs::path(home) / ".config" / "KWOR S.C." / "Zelny 4.conf").string());
-    if (!oldXdg.empty()) ::setenv("XDG_CONFIG_HOME", oldXdg.c_str(), 1);
+    EXPECT_EQ(SettingsStore::platformDefault().location(),
+              (dir.path / "home" / ".config" / "KWOR S.C." / "Zelny 4.conf").string());
+    restore("XDG_CONFIG_HOME", oldXdg);
+    restore("HOME", oldHome);
 }
 
 // Texts the format must carry unchanged: separators, quotes, backslashes,
