@@ -120,6 +120,10 @@ void RecoveryFile::atExit() {
         remove();
         return;
     }
+    // The windows have stored what they could; a record still being edited
+    // breaks a rule and cannot be written.
+    for (Table* t : {&dm_.MDGrupy, &dm_.MDKody, &dm_.MDKaucje})
+        if (t->state() != TableState::Browse) t->cancel();
     write(RecoverySchedule::Clock::now());
 }
 

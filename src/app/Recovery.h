@@ -64,7 +64,8 @@ public:
     // done while a record is being edited or a command holds the tables; a
     // write that fails is tried again after the interval.
     void step(RecoverySchedule::Clock::time_point now);
-    // The program ends: unsaved data are written now, otherwise the document goes.
+    // The program ends: unsaved data are written now (a record still being
+    // edited is left out), otherwise the document goes.
     void atExit();
     // The data were saved: the document goes until the next change.
     void saved();

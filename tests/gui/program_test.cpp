@@ -125,8 +125,11 @@ protected:
 TEST_F(ProgramTest, FreshMachineStartRunsTheFirstRunSequence) {
     start();
     EXPECT_TRUE(program->settings().firstRun);
-    for (const char* name : {"Kasa", "Eprom235", "Kaucje", "RaportNaPodst", "portname", "baud", "wToECR",
-                             "wFromECR", "wToZTX", "wFromZTX"})
+    // "Kasa" waits for the configuration: until it is accepted, a new start
+    // is a first run again.
+    EXPECT_FALSE(stored("Kasa").isValid());
+    for (const char* name : {"Eprom235", "Kaucje", "RaportNaPodst", "portname", "baud", "wToECR", "wFromECR",
+                             "wToZTX", "wFromZTX"})
         EXPECT_TRUE(stored(name).isValid()) << name;
     EXPECT_TRUE(QFile::exists(home.path() + "/data/mime/packages/zelny4-ztx.xml"));
     EXPECT_TRUE(QFile::exists(home.path() + "/data/applications/zelny4.desktop"));
@@ -161,6 +164,9 @@ TEST_F(ProgramTest, FreshMachineStartRunsTheFirstRunSequence) {
     EXPECT_FALSE(program->dm().Modified);
     EXPECT_EQ(program->flow().documentName(), "");
     EXPECT_TRUE(program->formMain().isVisible());
+    // Stored as soon as the dialog was accepted, not only at the end.
+    EXPECT_EQ(stored("Kasa").toInt(), KindA275);
+    EXPECT_EQ(stored("Kaucje").toInt(), 1);
 
     program->formMain().close();
     program->finish();

@@ -306,6 +306,10 @@ void TFormZSH::tmRefreshTimer() {
     }
 }
 
+void TFormZSH::stopTransmission() {
+    if (workerRunning_) btStopClick();
+}
+
 void TFormZSH::btStopClick() {
     engine_.StopRequested = true;
     btStop->setEnabled(false);
