@@ -1,6 +1,8 @@
 // The real zelny4 ended by signals: SIGTERM after a configuration change and
 // an edit in Kody, SIGKILL after an edit; the next start offers what was
 // typed. A driver loaded into the program plays the user's keys.
+#include "support/SimLine.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -119,6 +121,30 @@ TEST_F(LifecycleTest, SigtermKeepsTheConfigurationAndTheEditWhichTakComesBack) {
     EXPECT_EQ(seen[2], "asked: Czy przed wyjściem z programu chcesz zapisać dane ?");
     EXPECT_FALSE(QFile::exists(recoveryFile()));
     EXPECT_TRUE(keptAside().isEmpty());
+}
+
+TEST_F(LifecycleTest, SigtermStopsARunningTransmissionAndEnds) {
+    zelny::test::SimLine sim(home.path().toStdString(), {"--model", "275", "--fault", "silent"});
+    {
+        QSettings s(settingsFile(), QSettings::IniFormat);
+        s.setValue("1.0/Kasa", 1); // ER-A275P
+        s.setValue("1.0/portname", QString::fromStdString(sim.port()));
+        s.setValue("1.0/baud", 19200);
+    }
+    start("idle;kody:MLEKO;send");
+    until([&] { return out().contains("transmitting") || program->state() == QProcess::NotRunning; });
+    ASSERT_TRUE(out().contains("transmitting")) << out().join('\n').toStdString() << sim.log()
+                                                << contents(settingsFile()).toStdString();
+
+    ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
+    expectNormalEnd();
+    // Stopped as "Przerwij" stops it, not left to time out.
+    const QStringList seen = out();
+    ASSERT_EQ(seen.size(), 2) << seen.join('\n').toStdString();
+    EXPECT_TRUE(seen[1].startsWith("zsh: ")) << seen[1].toStdString();
+    EXPECT_TRUE(seen[1].contains("Transmisja przerwana przez użytkownika")) << seen[1].toStdString();
+    EXPECT_TRUE(contents(recoveryFile()).contains("MLEKO"));
+    EXPECT_EQ(QDir(home.path() + "/tmp").entryList({"zelny4-*"}, QDir::Files), QStringList());
 }
 
 TEST_F(LifecycleTest, SigkillLeavesTheLastWriteWhichNieKeepsAside) {

@@ -1,17 +1,21 @@
 // Drives the real zelny4 from inside its own process: loaded with
 // LD_PRELOAD, it starts with the application object and plays the steps of
 // ZELNY_DRIVE (separated by ";") on the real windows with key events,
-// writing what it saw to the file ZELNY_DRIVE_OUT. The test that started the
-// program reads that file and decides; this only plays and reports.
+// writing what it saw to the file ZELNY_DRIVE_OUT (at the end also
+// "zsh: <line>|<line>|…", what the communication window last showed). The
+// test that started the program reads that file and decides; this only
+// plays and reports.
 //
 //   idle            waits until the main window stands alone on the screen
 //   konfig:N        Konfiguracja, Tak, model entry N, OK
 //   kody:NAME       opens Kody and adds a code named NAME
 //   ready           writes "ready"
 //   recovery:A      answers the recovery question (A: tak or nie), writes "asked: <question>"
+//   send            Kody's "Wyślij kody do kasy", Wyślij; writes "transmitting" once "Przerwij" shows
 //   report          writes "kody: <name>|<name>|…" from the Kody grid
 //   close           closes the main window; a save question is written ("asked: …") and answered Nie
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -19,6 +23,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -87,6 +92,12 @@ public:
             if (steps_[next_].tick(steps_[next_].phase)) ++next_;
         });
         timer_.start();
+        // What the communication window last said, once every event loop has ended.
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [] {
+            QWidget* zsh = topLevel("FormZSH");
+            if (auto* output = zsh ? zsh->findChild<QPlainTextEdit*>() : nullptr)
+                if (!output->toPlainText().isEmpty()) report("zsh: " + output->toPlainText().replace('\n', '|'));
+        });
     }
 
 private:
@@ -105,6 +116,7 @@ private:
             QTest::keyClick(box, arg == "tak" ? Qt::Key_T : Qt::Key_N);
             return true;
         }};
+        if (name == "send") return {[](int& phase) { return send(phase); }};
         if (name == "report") return {[this](int& phase) { return reportKody(phase); }};
         if (name == "close") return {[](int& phase) {
             if (phase == 0) {
@@ -200,6 +212,42 @@ private:
             return !openCellEditor(grid) && grid->model()->rowCount() == 1 &&
                    grid->model()->data(cell).toString() == name;
         }
+        }
+    }
+
+    static bool send(int& phase) {
+        QWidget* modal = QApplication::activeModalWidget();
+        switch (phase) {
+        case 0: {
+            auto* action = topLevel("FormKody")->findChild<QAction*>("MIWyslanie");
+            QTimer::singleShot(0, action, &QAction::trigger);
+            phase = 1;
+            return false;
+        }
+        case 1:
+            if (QMessageBox* box = messageBox()) {
+                report("told: " + box->text());
+                QTest::keyClick(box, Qt::Key_Return);
+                return false;
+            }
+            if (!modal || modal->objectName() != "FormWyslanie") {
+                if (modal) report("modal " + modal->objectName() + " " + modal->metaObject()->className());
+                return false;
+            }
+            QTest::keyClick(modal, Qt::Key_Return); // Wyślij
+            phase = 2;
+            return false;
+        default:
+            if (QMessageBox* box = messageBox()) {
+                report("asked: " + box->text());
+                return true;
+            }
+            for (QPushButton* b : topLevel("FormZSH")->findChildren<QPushButton*>())
+                if (b->text() == "&Przerwij" && b->isVisible() && b->isEnabled()) {
+                    report("transmitting");
+                    return true;
+                }
+            return false;
         }
     }
 
