@@ -114,12 +114,20 @@ TEST_F(RecoveryFileTest, FollowsTheEditsAndGoesWhenSavedOrDeclined) {
     recovery.step(t0 + 61s);
     EXPECT_NE(test::readBytes(path).find("NABIAL"), std::string::npos);
 
+    // A command that empties or replaces a table is written at once.
+    typeGroup(2, "MIESO");
+    recovery.step(t0 + 62s);
+    EXPECT_EQ(test::readBytes(path).find("MIESO"), std::string::npos); // within the interval
+    dm.MDGrupy.clear();
+    recovery.step(t0 + 63s);
+    EXPECT_EQ(test::readBytes(path).find("NABIAL"), std::string::npos);
+
     // Saved: gone; the next change brings it back.
     dm.Modified = false;
     recovery.saved();
     EXPECT_FALSE(recovery.exists());
     typeGroup(2, "MIESO");
-    recovery.step(t0 + 62s);
+    recovery.step(t0 + 64s);
     EXPECT_TRUE(recovery.exists());
 
     // Ending without saving: gone for good.
