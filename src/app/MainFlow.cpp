@@ -1,6 +1,7 @@
 #include "app/MainFlow.h"
 
 #include "app/Configuration.h"
+#include "app/Recovery.h"
 #include "data/ModelProfile.h"
 #include "data/TDM.h"
 #include "common/Errors.h"
@@ -40,6 +41,13 @@ void MainFlow::FirstShow() {
     }
     documentName_.clear();
     if (loaded) dm_.Modified = false;
+    if (recovery_) {
+        try {
+            recovery_->offer(dialogs_);
+        } catch (const ESilentAbort&) {
+            // Shown; the document was kept aside and the program goes on.
+        }
+    }
     if (!startupDocument_.empty()) OpenDocument(startupDocument_);
 }
 
@@ -79,6 +87,7 @@ bool MainFlow::saveAs(unsigned sections) {
     sectionSet_ = sections;
     dialogs_.runWithWait("Zapisuję dane...", [&] { documents_.save(*name, sections); });
     dm_.Modified = false;
+    if (recovery_) recovery_->saved();
     return true;
 }
 
@@ -110,7 +119,10 @@ bool MainFlow::CloseQuery() {
     const auto answer =
         dialogs_.ask("Czy przed wyjściem z programu chcesz zapisać dane ?", Severity::Confirmation);
     if (answer == Dialogs::Answer::Cancel) return false;
-    if (answer == Dialogs::Answer::No) return true;
+    if (answer == Dialogs::Answer::No) {
+        if (recovery_) recovery_->declined();
+        return true;
+    }
     const unsigned sections = prompts_->whatToSave(configuration_.profile().DepositTable);
     if (sections == 0) return false;
     try {

@@ -11,6 +11,7 @@
 namespace zelny {
 
 class Configuration;
+class RecoveryFile;
 class TDM;
 
 // The document file operations the commands run behind the wait window.
@@ -44,9 +45,13 @@ public:
              Configuration& configuration, std::string programDir);
 
     void setPrompts(MainPrompts& prompts) { prompts_ = &prompts; }
+    // The recovery document: offered at the end of the start-up sequence,
+    // removed when the data are saved or the user ends without saving.
+    void setRecovery(RecoveryFile* recovery) { recovery_ = recovery; }
 
     // The first showing of the main window; later showings do nothing. A
-    // document given on the command line is opened at its end.
+    // recovery document left by a killed run is offered after the template,
+    // and a document given on the command line is opened at its end.
     void FirstShow();
     void setStartupDocument(std::string fileName) { startupDocument_ = std::move(fileName); }
     // Loads a document given on the command line, as Wczytaj does after its
@@ -74,6 +79,7 @@ private:
 
     Dialogs& dialogs_;
     MainPrompts* prompts_;
+    RecoveryFile* recovery_ = nullptr;
     DocumentStore& documents_;
     TDM& dm_;
     Configuration& configuration_;

@@ -50,9 +50,11 @@ std::optional<std::string> readString(const IniFile& file, const std::string& lo
     return v->text;
 }
 
-void writeAll(IniFile& file, const StoredSettings& v) {
+// Without "Kasa" while the first run is unfinished: its absence is what makes
+// the next start a first run again.
+void writeAll(IniFile& file, const StoredSettings& v, bool firstRun) {
     const auto number = [&](const char* name, int value) { file.setText(kGroup, name, std::to_string(value)); };
-    number("Kasa", v.kasa);
+    if (!firstRun) number("Kasa", v.kasa);
     number("Eprom235", v.eprom235);
     number("Kaucje", v.kaucje ? 1 : 0);
     number("RaportNaPodst", v.raportNaPodst);
@@ -112,13 +114,15 @@ void SettingsStore::read() {
     v.wFromZTX = fromZtx.value_or(defaults.wFromZTX);
 
     firstRun = !kasa.has_value();
-    complete_ = kasa && eprom && kaucje && raport && port && baud && toEcr && fromEcr && toZtx && fromZtx;
+    allButKasa_ = eprom && kaucje && raport && port && baud && toEcr && fromEcr && toZtx && fromZtx;
+    complete_ = kasa && allButKasa_;
     values = v;
 }
 
 void SettingsStore::load() {
     read();
-    if (complete_) return;
+    // A first run has every value but "Kasa" written at once.
+    if (complete_ || (firstRun && allButKasa_)) return;
     try {
         save();
     } catch (const EZelnyError&) {
@@ -128,7 +132,7 @@ void SettingsStore::load() {
 void SettingsStore::save() const {
     try {
         IniFile file = IniFile::read(location_);
-        writeAll(file, values);
+        writeAll(file, values, firstRun);
         file.write(location_);
     } catch (const EZelnyError&) {
         throw EZelnyError(formatText(

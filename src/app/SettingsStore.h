@@ -20,11 +20,14 @@ public:
     // run and a missing value keeps its default. A value of the wrong type,
     // or a file that cannot be read, raises EZelnyError.
     void read();
-    // read(), then writes the missing values with their defaults. A file that
-    // cannot be written does not stop the start: saving at the end reports it.
+    // read(), then writes the missing values with their defaults, "Kasa"
+    // only once the first run is over. A file that cannot be written does not
+    // stop the start: saving at the end reports it.
     void load();
-    // Writes all ten values from memory; the file's other groups and values
-    // stay. Raises EZelnyError when the file cannot be written.
+    // Writes the ten values from memory ("Kasa" not while firstRun holds, so
+    // an unfinished first run is repeated at the next start); the file's
+    // other groups and values stay. Raises EZelnyError when the file cannot
+    // be written.
     void save() const;
 
     const std::string& location() const { return location_; }
@@ -36,7 +39,8 @@ public:
 
 private:
     std::string location_;
-    bool complete_ = false; // every value was in the file
+    bool complete_ = false;   // every value was in the file
+    bool allButKasa_ = false; // every value but "Kasa" was
 };
 
 } // namespace zelny

@@ -501,9 +501,12 @@ void Table::setTextPlain(FieldRef f, std::string_view text) {
 // --- display updates and observers ---
 
 void Table::enableControls() {
-    if (suspended_ > 0 && --suspended_ == 0 && pendingReset_) {
+    if (suspended_ == 0 || --suspended_ > 0) return;
+    if (pendingReset_) {
         pendingReset_ = false;
         notifyReset();
+    } else if (cursor_ != cursorAtSuspension_) {
+        notifyCurrent();
     }
 }
 
@@ -543,10 +546,7 @@ void Table::notifyChanged(int row) {
 }
 
 void Table::notifyCurrent() {
-    if (suspended_ > 0) {
-        pendingReset_ = true;
-        return;
-    }
+    if (suspended_ > 0) return; // told when the suspension ends
     for (auto* o : observers_)
         o->currentRowChanged(cursor_);
 }

@@ -141,8 +141,12 @@ public:
     void setTextPlain(FieldRef f, std::string_view text);
 
     // --- display updates ---
-    // Nested: updates resume when every suspension has been lifted.
-    void disableControls() { ++suspended_; }
+    // Nested: updates resume when every suspension has been lifted. A
+    // suspension in which only the cursor moved tells the views at most where
+    // it ended, so a walk that puts the cursor back leaves them untouched.
+    void disableControls() {
+        if (suspended_++ == 0) cursorAtSuspension_ = cursor_;
+    }
     void enableControls();
     bool controlsDisabled() const { return suspended_ > 0; }
 
@@ -187,6 +191,7 @@ private:
     mutable bool indexValid_ = true;
     int suspended_ = 0;
     bool pendingReset_ = false;
+    int cursorAtSuspension_ = -1;
     std::vector<TableObserver*> observers_;
     std::function<void(Table&)> afterInsert_;
     std::function<void(Table&)> afterPost_;

@@ -129,13 +129,14 @@ void SendSession::advance() {
         return;
     }
     closeInput();
+    // Only a file read to its end is reported as ended.
+    if (!output_.Quiet()) output_.ShowPcLine(kEndOfFile);
 }
 
 void SendSession::closeInput() {
     if (!inputOpen_) return;
     input_.close();
     inputOpen_ = false;
-    if (!output_.Quiet()) output_.ShowPcLine(kEndOfFile);
 }
 
 std::string SendSession::fail(std::uint16_t code) {
@@ -306,7 +307,9 @@ void ReadSession::closeOutput() {
     if (!fileOpen_) return;
     file_.close();
     fileOpen_ = false;
-    if (!output_.Quiet()) output_.ShowPcLine(kEndOfFile);
+    // The file is complete only when the link finished without a failure; a
+    // broken or stopped read leaves a partial file that must not look whole.
+    if (!output_.Quiet() && Ended() && !Broken()) output_.ShowPcLine(kEndOfFile);
 }
 
 } // namespace zelny

@@ -4,6 +4,8 @@
 #include "app/DocumentFiles.h"
 #include "gui/app/FileAssociation.h"
 #include "app/MainFlow.h"
+#include "app/Recovery.h"
+#include "common/Errors.h"
 #include "data/ModelProfile.h"
 #include "gui/app/QtPrompts.h"
 #include "data/TDM.h"
@@ -25,7 +27,8 @@
 #include "gui/QtDialogs.h"
 #include "gui/SystemLocale.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 
 namespace zelny {
@@ -52,6 +55,7 @@ void Program::createCore(const ProgramOptions& options) {
     dm_->setNumberFormat(systemNumberFormat());
     configuration_ = std::make_unique<Configuration>(*profile_, *dm_, settings_.firstRun);
     documents_ = std::make_unique<DocumentFiles>(*dm_, systemNumberFormat());
+    recovery_ = std::make_unique<RecoveryFile>(RecoveryFile::defaultPath(), *documents_, *dm_);
 }
 
 void Program::createWindows(const ProgramOptions& options) {
@@ -71,6 +75,7 @@ void Program::createWindows(const ProgramOptions& options) {
                                            *formUstawienia_);
     flow_ = std::make_unique<MainFlow>(*dialogs_, *prompts_, *documents_, *dm_, *configuration_,
                                        programDir_.toStdString());
+    flow_->setRecovery(recovery_.get());
     formMain_ = std::make_unique<TFormMain>(*flow_, *dialogs_, QString::fromStdString(settings_.placementFile()));
     formMain_->followProfile(*profile_);
 
@@ -110,13 +115,39 @@ void Program::connectWindows() {
     formMain_->setEditorWindow(TFormMain::Editor::Grupy, formGrupy_.get());
     formMain_->setEditorWindow(TFormMain::Editor::Kody, formKody_.get());
     formMain_->setEditorWindow(TFormMain::Editor::Kaucje, formKaucje_.get());
-    formMain_->setCloseOthers([this] {
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{formGrupy_.get(), formKody_.get(), formKaucje_.get(),
-                                             formPowtNazwy_.get(), formRaporty_.get()})
-            if (w->isVisible() && !w->close()) return false;
-        return true;
+    formMain_->setOtherWindows(
+        [this] {
+            for (TFormEditor* e : std::initializer_list<TFormEditor*>{formGrupy_.get(), formKody_.get(),
+                                                                      formKaucje_.get()})
+                if (e->isVisible() && !e->storeEdits()) return false;
+            return true;
+        },
+        [this] {
+            for (QWidget* w :
+                 std::initializer_list<QWidget*>{formGrupy_.get(), formKody_.get(), formKaucje_.get(),
+                                                 formPowtNazwy_.get(), formRaporty_.get()})
+                if (w->isVisible() && !w->close()) return false;
+            return true;
+        });
+
+    // The settings are written as soon as a dialog that changes them is
+    // accepted, so a program that is killed keeps them.
+    const auto store = [this] { runCommand(*dialogs_, [this] { storeSettings(); }); };
+    QObject::connect(formKonfig_.get(), &QDialog::accepted, formKonfig_.get(), store);
+    QObject::connect(formUstawienia_.get(), &QDialog::accepted, formUstawienia_.get(), store);
+    QObject::connect(formRaporty_->CBNaPodstDanych, &QComboBox::activated, formRaporty_.get(),
+                     [this, store](int index) {
+                         settings_.values.raportNaPodst = index;
+                         store();
+                     });
+
+    // The recovery document follows the unsaved data; its own schedule
+    // decides, this only gives it the chance.
+    recoveryTimer_.setInterval(1000);
+    QObject::connect(&recoveryTimer_, &QTimer::timeout, [this] {
+        if (flow_->shownOnce()) recovery_->step(RecoverySchedule::Clock::now());
     });
+    recoveryTimer_.start();
     configuration_->addFollower([this](const ModelProfile& p) {
         formMain_->followProfile(p);
         if (!p.DepositTable) formKaucje_->hide();
@@ -128,6 +159,7 @@ void Program::connectWindows() {
 }
 
 Program::~Program() {
+    recoveryTimer_.stop();
     destroyWindows();
 }
 
@@ -164,9 +196,42 @@ void Program::destroyWindows() {
     formWait_.reset();
 }
 
+void Program::terminate() {
+    if (terminating_) return;
+    terminating_ = true;
+    dialogs_->setQuiet(true);
+    formZSH_->stopTransmission();
+    // Every event loop ends, the modal ones first; the communication window
+    // waits for its stopped transmission before its own ends.
+    QCoreApplication::exit(0);
+}
+
+void Program::closeWindowsQuietly() {
+    dialogs_->setQuiet(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{formGrupy_.get(), formKody_.get(), formKaucje_.get(),
+                                                      formPowtNazwy_.get(), formRaporty_.get()})
+        if (w->isVisible() && !w->close()) w->hide(); // a record that breaks a rule stays out
+    if (formMain_->isVisible()) {
+        formMain_->savePlacementOnce();
+        formMain_->hide();
+    }
+}
+
 void Program::finish() {
+    recoveryTimer_.stop();
+    if (formMain_) closeWindowsQuietly();
+    try {
+        recovery_->atExit();
+    } catch (const EZelnyError&) {
+        // Nowhere left to report it; the settings below still go.
+    }
+    DeleteExchangeFiles(exchangeFiles_.all());
     destroyWindows();
-    // Shutdown: the configuration as last applied goes back with the rest.
+    storeSettings();
+}
+
+void Program::storeSettings() {
+    // The configuration as last applied goes back with the rest.
     const ModelConfig& config = profile_->config();
     settings_.values.kasa = config.kasa;
     settings_.values.eprom235 = config.eprom235;

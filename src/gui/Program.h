@@ -1,11 +1,13 @@
 #pragma once
 // The desktop program from start to end: the settings read before the first
-// window, the data module and every window created once, and the settings
-// written after the last window is gone.
+// window, the data module and every window created once, the recovery
+// document kept while data are unsaved, and the settings written whenever a
+// dialog changes them and again after the last window is gone.
 #include "app/SettingsStore.h"
 #include "exchange/ExchangeFiles.h"
 
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -17,6 +19,7 @@ class MainFlow;
 class ModelProfile;
 class QtDialogs;
 class QtPrompts;
+class RecoveryFile;
 class TDM;
 class TFormKonfig;
 class TFormMain;
@@ -53,9 +56,17 @@ public:
     // Shows the main window; a document given is opened after the start-up
     // sequence.
     void show(const QString& document = {});
-    // Destroys the windows, then writes the settings (Shutdown). Raises
-    // EZelnyError when they cannot be written.
+    // Ends as if the main window were closed, asking nothing: a running
+    // transmission is stopped as by "Przerwij", every question still open is
+    // cancelled, and the event loop ends; finish() does the rest.
+    void terminate();
+    // Stores the editors' pending edits, keeps the recovery document (unsaved
+    // data) or removes it, removes the exchange files, destroys the windows,
+    // then writes the settings (Shutdown). Raises EZelnyError when they
+    // cannot be written.
     void finish();
+    // Writes the settings now, with the configuration as last applied.
+    void storeSettings();
 
     SettingsStore& settings() { return settings_; }
     const QString& programDir() const { return programDir_; }
@@ -65,6 +76,7 @@ public:
     TDM& dm() { return *dm_; }
     Configuration& configuration() { return *configuration_; }
     MainFlow& flow() { return *flow_; }
+    RecoveryFile& recovery() { return *recovery_; }
     // The document reader and writer; the editors register their converters here.
     DocumentFiles& documents() { return *documents_; }
     QtDialogs& dialogs() { return *dialogs_; }
@@ -94,6 +106,8 @@ private:
     // then which window the main window, the person interface and the
     // configuration reach for.
     void connectWindows();
+    // The open windows store what they hold and go, without a question.
+    void closeWindowsQuietly();
     void destroyWindows();
 
     SettingsStore settings_;
@@ -103,6 +117,9 @@ private:
     std::unique_ptr<TDM> dm_;
     std::unique_ptr<Configuration> configuration_;
     std::unique_ptr<DocumentFiles> documents_;
+    std::unique_ptr<RecoveryFile> recovery_;
+    QTimer recoveryTimer_;
+    bool terminating_ = false;
     std::unique_ptr<TFormWait> formWait_;
     std::unique_ptr<QtDialogs> dialogs_;
     std::unique_ptr<TFormUstawienia> formUstawienia_;

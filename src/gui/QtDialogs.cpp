@@ -52,6 +52,7 @@ QString messageText(const std::string& message) {
 QtDialogs::QtDialogs(TFormWait& wait) : wait_(wait) {}
 
 Dialogs::Answer QtDialogs::ask(const std::string& question, Severity severity) {
+    if (quiet_) return Answer::Cancel;
     QMessageBox box(iconOf(severity), captionOf(severity), messageText(question), QMessageBox::NoButton,
                     parent_);
     QPushButton* yes = box.addButton("&Tak", QMessageBox::YesRole);
@@ -66,6 +67,7 @@ Dialogs::Answer QtDialogs::ask(const std::string& question, Severity severity) {
 }
 
 void QtDialogs::tell(const std::string& message, Severity severity) {
+    if (quiet_) return;
     QMessageBox box(iconOf(severity), captionOf(severity), messageText(message), QMessageBox::NoButton,
                     parent_);
     box.addButton("OK", QMessageBox::AcceptRole);

@@ -24,6 +24,10 @@ public:
     void setTransmissionWindow(TFormZSH* window) { transmission_ = window; }
     void setDuplicateNamesWindow(std::function<void()> show) { duplicates_ = std::move(show); }
 
+    // While the program ends on a signal nobody is there to answer: every
+    // question is cancelled and every message dropped.
+    void setQuiet(bool quiet) { quiet_ = quiet; }
+
     Answer ask(const std::string& question, Severity severity) override;
     void tell(const std::string& message, Severity severity) override;
     void runWithWait(const std::string& message, const std::function<void()>& step) override;
@@ -33,6 +37,7 @@ public:
 private:
     TFormWait& wait_;
     QWidget* parent_ = nullptr;
+    bool quiet_ = false;
     TFormZSH* transmission_ = nullptr;
     std::function<void()> duplicates_;
 };

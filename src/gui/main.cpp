@@ -3,6 +3,7 @@
 #include "gui/app/TFormMain.h"
 #include "gui/QtDialogs.h"
 #include "gui/SystemLocale.h"
+#include "gui/TerminationSignals.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
     const QString document = arguments.size() > 1 ? arguments.at(1) : QString();
     try {
         zelny::Program program({});
+        // SIGTERM and SIGHUP end the program as closing its main window
+        // would, but without asking: nothing typed is lost.
+        zelny::TerminationSignals termination;
+        QObject::connect(&termination, &zelny::TerminationSignals::received, [&program] { program.terminate(); });
         // ZELNY_STARTUP_TIME=1 prints the time from start to the main window's first paint.
         StartupTimer timer(started);
         if (qEnvironmentVariableIsSet("ZELNY_STARTUP_TIME")) program.formMain().installEventFilter(&timer);

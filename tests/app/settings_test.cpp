@@ -41,7 +41,7 @@ protected:
     TempDir dir;
 };
 
-TEST_F(SettingsStoreTest, FreshMachineWritesTheTenDefaultsAndIsTheFirstRun) {
+TEST_F(SettingsStoreTest, FreshMachineWritesTheDefaultsButKasaUntilTheFirstRunIsOver) {
     SettingsStore s = store();
     s.load();
     EXPECT_TRUE(s.firstRun);
@@ -58,15 +58,30 @@ TEST_F(SettingsStoreTest, FreshMachineWritesTheTenDefaultsAndIsTheFirstRun) {
     EXPECT_EQ(v.wFromZTX, -1);
 
     const std::pair<const char*, std::string> expected[] = {
-        {"Kasa", "0"},    {"Eprom235", "0"}, {"Kaucje", "1"},    {"RaportNaPodst", "0"}, {"portname", "COM1"},
-        {"baud", "9600"}, {"wToECR", "-1"},  {"wFromECR", "-1"}, {"wToZTX", "-1"},       {"wFromZTX", "-1"}};
+        {"Kasa", "<brak>"}, {"Eprom235", "0"}, {"Kaucje", "1"},    {"RaportNaPodst", "0"}, {"portname", "COM1"},
+        {"baud", "9600"},   {"wToECR", "-1"},  {"wFromECR", "-1"}, {"wToZTX", "-1"},       {"wFromZTX", "-1"}};
     for (const auto& [name, value] : expected)
         EXPECT_EQ(stored(name), value) << name;
 
-    // The next start is no first run.
+    // Killed before the configuration was accepted: saving keeps "Kasa" out,
+    // and the next start is a first run again.
+    s.values.portName = "COM2";
+    s.save();
+    EXPECT_EQ(stored("Kasa"), "<brak>");
+    EXPECT_EQ(stored("portname"), "COM2");
+    SettingsStore interrupted = store();
+    interrupted.load();
+    EXPECT_TRUE(interrupted.firstRun);
+
+    // The configuration accepted: from now on "Kasa" is stored.
+    interrupted.firstRun = false;
+    interrupted.values.kasa = 1;
+    interrupted.save();
+    EXPECT_EQ(stored("Kasa"), "1");
     SettingsStore again = store();
     again.load();
     EXPECT_FALSE(again.firstRun);
+    EXPECT_EQ(again.values.kasa, 1);
 }
 
 TEST_F(SettingsStoreTest, OnlyKasaStoredMeansNoFirstRunAndTheOthersGetDefaults) {

@@ -357,6 +357,24 @@ TEST(Table, ObserversAreToldEachChangeOrOneResetAfterSuspension) {
         ControlsDisabled quiet(t); // nothing happens: nothing to tell
     }
     EXPECT_TRUE(r.events.empty());
+
+    // A walk that only moves the cursor tells where it ended, or nothing when
+    // it put the cursor back: a view keeps its open editor and selection.
+    t.moveTo(2);
+    r.events.clear();
+    {
+        ControlsDisabled quiet(t);
+        CursorKeeper keeper(t);
+        for (t.first(); !t.eof(); t.next()) {
+        }
+    }
+    EXPECT_TRUE(r.events.empty());
+    {
+        ControlsDisabled quiet(t);
+        t.last();
+    }
+    EXPECT_EQ(r.events, (std::vector<std::string>{"cur " + std::to_string(t.recordCount() - 1)}));
+    r.events.clear();
     t.removeObserver(&r);
     addRow(t, 30);
     EXPECT_TRUE(r.events.empty());

@@ -98,6 +98,17 @@ TEST_F(SendSessionTest, ThirtyGroupsMakeOneHeaderAndFifteenPackets) {
     EXPECT_EQ(display.lines.front(), "Plik: " + path("g.txt"));
     EXPECT_EQ(display.lines[1], "   3.3% " + groupLine(1));
     EXPECT_EQ(display.lines.back(), "<KONIEC PLIKU>");
+
+    // A session ended before the last line was taken has no end of file.
+    display.lines.clear();
+    SendSession cut(errors, output);
+    ASSERT_TRUE(cut.Setup(1, switches("/F" + quoted(path("g.txt")) + " /T01 /AABDE /XD")));
+    bool last = false;
+    for (int i = 0; i < 4; ++i)
+        cut.NextPacket(last);
+    cut.Destroy();
+    ASSERT_FALSE(display.lines.empty());
+    EXPECT_NE(display.lines.back(), "<KONIEC PLIKU>");
 }
 
 // CR LF, LF and CR alone each end a line: the same groups, the same packets.
@@ -244,6 +255,7 @@ TEST_F(ReadSessionTest, GroupsWithCountersGoldenLines) {
                              "0000001D";
     ASSERT_TRUE(session.TakeBlock(block("00000100" + rec1)));
     ASSERT_TRUE(session.TakeBlock(block("00000101" + rec2)));
+    session.EndNotice(true); // the link has finished
     session.Destroy();
     EXPECT_FALSE(errors.HasError());
     const std::string expected =
@@ -325,6 +337,37 @@ TEST_F(ReadSessionTest, RefusedBlocks) {
         EXPECT_EQ(errors.Code(), c.code) << c.payloads.back();
         EXPECT_TRUE(s.Broken()) << c.payloads.back();
         s.Destroy();
+    }
+}
+
+TEST_F(ReadSessionTest, AnUnfinishedFileIsNotReportedAsEnded) {
+    const std::string rec = "01"
+                            "010000"
+                            "00000150"
+                            "5069776F202020202020202020202020";
+    struct Case {
+        const char* what;
+        std::function<void(ReadSession&)> end;
+    };
+    const Case cases[] = {
+        {"the line failed", [](ReadSession& s) { s.EndNotice(false); }},
+        {"a refused block", [&](ReadSession& s) { s.TakeBlock(block("00000101" "1A" + rec.substr(2))); }},
+        {"stopped by the user", [](ReadSession&) {}},
+    };
+    for (const Case& c : cases) {
+        errors.ClearError();
+        display.lines.clear();
+        ReadSession s(errors, output);
+        ASSERT_TRUE(s.Setup(1, switches("/F" + quoted(path("r.txt")) + " /T01 /AABDE /XU")));
+        bool last;
+        s.NextPacket(last);
+        sequence_ = 0;
+        ASSERT_TRUE(s.TakeBlock(block(header("01", "0101", "0103000410"))));
+        ASSERT_TRUE(s.TakeBlock(block("00000100" + rec)));
+        c.end(s);
+        s.Destroy();
+        ASSERT_FALSE(display.lines.empty());
+        EXPECT_NE(display.lines.back(), "<KONIEC PLIKU>") << c.what;
     }
 }
 

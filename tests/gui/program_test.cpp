@@ -14,12 +14,20 @@
 #include "common/Errors.h"
 #include "docfile/Document.h"
 #include "gui/docfile/TFormWhatLoad.h"
+#include "gui/exchange/TFormGrupy.h"
+#include "gui/exchange/TFormKaucje.h"
+#include "gui/exchange/TFormKody.h"
+#include "gui/exchange/TFormPowtNazwy.h"
+#include "gui/exchange/TFormRaporty.h"
+#include "gui/grid/THbDBGrid.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -125,8 +133,11 @@ protected:
 TEST_F(ProgramTest, FreshMachineStartRunsTheFirstRunSequence) {
     start();
     EXPECT_TRUE(program->settings().firstRun);
-    for (const char* name : {"Kasa", "Eprom235", "Kaucje", "RaportNaPodst", "portname", "baud", "wToECR",
-                             "wFromECR", "wToZTX", "wFromZTX"})
+    // "Kasa" waits for the configuration: until it is accepted, a new start
+    // is a first run again.
+    EXPECT_FALSE(stored("Kasa").isValid());
+    for (const char* name : {"Eprom235", "Kaucje", "RaportNaPodst", "portname", "baud", "wToECR", "wFromECR",
+                             "wToZTX", "wFromZTX"})
         EXPECT_TRUE(stored(name).isValid()) << name;
     EXPECT_TRUE(QFile::exists(home.path() + "/data/mime/packages/zelny4-ztx.xml"));
     EXPECT_TRUE(QFile::exists(home.path() + "/data/applications/zelny4.desktop"));
@@ -161,6 +172,9 @@ TEST_F(ProgramTest, FreshMachineStartRunsTheFirstRunSequence) {
     EXPECT_FALSE(program->dm().Modified);
     EXPECT_EQ(program->flow().documentName(), "");
     EXPECT_TRUE(program->formMain().isVisible());
+    // Stored as soon as the dialog was accepted, not only at the end.
+    EXPECT_EQ(stored("Kasa").toInt(), KindA275);
+    EXPECT_EQ(stored("Kaucje").toInt(), 1);
 
     program->formMain().close();
     program->finish();
@@ -224,6 +238,52 @@ TEST_F(ProgramTest, SavedDocumentLoadsBackAndTheCloseQuerySaves) {
     dm.MDGrupy.first();
     EXPECT_EQ(dm.MDGrupy.text("Nazwa"), "PIECZYWO");
     EXPECT_EQ(prompts->starts.back(), saved);
+}
+
+TEST_F(ProgramTest, CancellingTheExitLeavesEveryWindowAsItWas) {
+    QDir().mkpath(home.path() + "/config/KWOR S.C.");
+    QSettings(settingsFile(), QSettings::IniFormat).setValue("1.0/Kasa", KindA275);
+    start();
+    showAndSettle();
+    TFormMain& main = program->formMain();
+    for (QToolButton* b : {main.TBGrupy, main.TBKody, main.TBKaucje, main.TBRaporty})
+        b->click();
+    program->formPowtNazwy().show();
+    const std::vector<QWidget*> windows = {&program->formGrupy(), &program->formKody(), &program->formKaucje(),
+                                           &program->formRaporty(), &program->formPowtNazwy()};
+    ASSERT_TRUE(test::processUntil([&] {
+        return std::all_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); });
+    }));
+
+    // A group typed and left open in its cell.
+    TDM& dm = program->dm();
+    dm.MDGrupy.clear();
+    THbDBGrid& grid = *program->formGrupy().grid();
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Return);
+    QLineEdit* editor = nullptr;
+    ASSERT_TRUE(test::processUntil([&] {
+        for (QLineEdit* e : grid.viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        return editor != nullptr;
+    }));
+    QTest::keyClicks(editor, "OWOCE");
+
+    dialogs->answers = {Answer::Cancel};
+    EXPECT_FALSE(main.close());
+    ASSERT_EQ(dialogs->questions.size(), 1u);
+    EXPECT_EQ(dialogs->questions[0].text, "Czy przed wyjściem z programu chcesz zapisać dane ?");
+    for (QWidget* w : windows)
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    EXPECT_TRUE(main.isVisible());
+    ASSERT_EQ(dm.MDGrupy.recordCount(), 1);
+    EXPECT_EQ(dm.MDGrupy.textAt(0, "Nazwa"), "OWOCE"); // stored, not lost
+
+    // No: now they close, and the program with them.
+    dialogs->answers = {Answer::No};
+    EXPECT_TRUE(main.close());
+    for (QWidget* w : windows)
+        EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
 }
 
 TEST_F(ProgramTest, AnUnusableTemporaryFolderIsReportedAndTheProgramGoesOn) {

@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QTest>
 #include <QToolButton>
 #include <QUrl>
 
@@ -54,6 +55,12 @@ protected:
         stored.setValue("1.0/Kasa", KindA277);
         stored.setValue("1.0/RaportNaPodst", 1);
         stored.sync();
+        start();
+    }
+    ~ReportsTest() override { program.reset(); }
+
+    void start() {
+        program.reset();
         ProgramOptions options;
         options.programDir = qEnvironmentVariable("ZELNY_BIN");
         options.makeDialogs = [this](TFormWait& wait) {
@@ -70,7 +77,10 @@ protected:
         form().chooseFile = [this] { return fileChosen; };
         form().openFile = [this](const QUrl& url) { opened.push_back(url); };
     }
-    ~ReportsTest() override { program.reset(); }
+    QVariant storedBasis() const {
+        return QSettings(home.path() + "/config/KWOR S.C./Zelny 4.conf", QSettings::IniFormat)
+            .value("1.0/RaportNaPodst");
+    }
 
     TFormRaporty& form() { return program->formRaporty(); }
     QListWidgetItem* item(int i) { return form().CLBRaportZ->item(i); }
@@ -126,6 +136,22 @@ TEST_F(ReportsTest, ControlsFollowTheTicksTheBasisAndTheConfiguration) {
     program->configuration().Accept(KindA277, true, 0);
     EXPECT_TRUE(item(2)->flags() & Qt::ItemIsEnabled);
     EXPECT_EQ(item(2)->checkState(), Qt::Unchecked);
+}
+
+TEST_F(ReportsTest, TheChosenBasisIsStoredAtOnceAndTheRegisterBasisWarnsFromTheStart) {
+    open();
+    form().CBNaPodstDanych->setFocus();
+    QTest::keyClick(form().CBNaPodstDanych, Qt::Key_Up);
+    EXPECT_EQ(form().CBNaPodstDanych->currentText(), "danych odczytanych z kasy");
+    EXPECT_EQ(storedBasis().toInt(), 0); // a program killed now keeps it
+
+    // The next start opens on the register's data with the warning shown.
+    start();
+    open();
+    EXPECT_EQ(form().CBNaPodstDanych->currentText(), "danych odczytanych z kasy");
+    EXPECT_TRUE(form().LbWarning->isVisible());
+    EXPECT_EQ(form().LbWarning->text(),
+              "Przed odczytem danych z kasy wszystkie dane w edytorze zostaną skasowane.");
 }
 
 TEST_F(ReportsTest, AReportFromTheEditorIsWrittenAndOpenedOnYes) {

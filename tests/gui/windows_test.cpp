@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -46,6 +47,22 @@ TEST_F(KonfigTest, CaptionsAndLists) {
     EXPECT_EQ(form.CBKaucje->itemText(1), "TAK");
     EXPECT_EQ(form.BBOk->text(), "&OK");
     EXPECT_EQ(form.BBCancel->text(), "&Anuluj");
+}
+
+TEST_F(KonfigTest, TheNoticeFitsWithoutAScrollBar) {
+    firstRun = false;
+    form.show();
+    QApplication::processEvents();
+    form.CBKasa->setFocus();
+    while (form.CBKasa->currentText() != "ER-A237P")
+        QTest::keyClick(form.CBKasa, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_TRUE(notice().startsWith("UWAGA !"));
+    EXPECT_FALSE(form.Memo->verticalScrollBar()->isVisible());
+    EXPECT_EQ(form.Memo->verticalScrollBar()->maximum(), 0); // every line on view
+    EXPECT_FALSE(form.Memo->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(form.Memo->frameShape(), QFrame::NoFrame);
+    EXPECT_TRUE(form.Memo->isReadOnly());
 }
 
 TEST_F(KonfigTest, FirstRunCannotBeLeftWithoutAChoice) {

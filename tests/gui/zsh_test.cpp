@@ -6,6 +6,7 @@
 #include "common/Errors.h"
 #include "gui/engine/TFormZSH.h"
 
+#include <QLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -73,6 +74,18 @@ TEST_F(ZshWindow, AFailedValidationShowsTheBannerAndTheError) {
     EXPECT_TRUE(window.meOutput->toPlainText().contains("ZSH2XX"));
     EXPECT_TRUE(window.meOutput->toPlainText().endsWith("KONIEC.\n"));
     EXPECT_FALSE(window.btStop->isVisible());
+}
+
+TEST_F(ZshWindow, TheLayoutStaysStillWhenTheStopButtonGoes) {
+    // Laid out without showing the window: showing it starts a transmission.
+    window.btStop->setVisible(true); // as while a session runs
+    window.layout()->activate();
+    const QRect strip = window.ImgHistory->geometry();
+    const QRect output = window.meOutput->geometry();
+    window.btStop->setVisible(false); // the session has ended
+    window.layout()->activate();
+    EXPECT_EQ(window.ImgHistory->geometry(), strip);
+    EXPECT_EQ(window.meOutput->geometry(), output);
 }
 
 TEST_F(ZshWindow, AFailureAsksWhetherToRepeat) {

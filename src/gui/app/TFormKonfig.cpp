@@ -11,7 +11,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zelny {
 
@@ -40,7 +46,8 @@ TFormKonfig::TFormKonfig(Configuration& configuration, QWidget* parent)
     Memo->setTextInteractionFlags(Qt::NoTextInteraction);
     Memo->viewport()->setAutoFillBackground(false);
     Memo->setStyleSheet("QPlainTextEdit { background: transparent; }");
-    Memo->setFixedHeight(Memo->fontMetrics().lineSpacing() * 3 + 8);
+    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* buttons = new QDialogButtonBox(this);
     BBOk = buttons->addButton("&OK", QDialogButtonBox::AcceptRole);
@@ -90,6 +97,21 @@ void TFormKonfig::changed() {
         BBCancel->setEnabled(!configuration_.firstRun());
     }
     Memo->setPlainText(messageText(configurationNotice(entry, deposits)));
+    fitNotice();
+}
+
+void TFormKonfig::fitNotice() {
+    // Room for three lines at least, so the dialog keeps its size while the
+    // choice changes; more when the text wraps further.
+    constexpr int kMinimumLines = 3;
+    QTextDocument* text = Memo->document();
+    qreal lines = 0;
+    for (QTextBlock b = text->begin(); b.isValid(); b = b.next())
+        lines += text->documentLayout()->blockBoundingRect(b).height();
+    const qreal minimum = kMinimumLines * Memo->fontMetrics().lineSpacing();
+    const QMargins m = Memo->contentsMargins();
+    Memo->setFixedHeight(static_cast<int>(std::ceil(std::max(lines, minimum) + 2 * text->documentMargin())) +
+                         m.top() + m.bottom());
 }
 
 void TFormKonfig::accept() {
@@ -108,6 +130,7 @@ void TFormKonfig::reject() {
 void TFormKonfig::showEvent(QShowEvent* event) {
     prepare();
     QDialog::showEvent(event);
+    fitNotice(); // the text wraps at the width the dialog has now
 }
 
 void TFormKonfig::closeEvent(QCloseEvent* event) {

@@ -35,6 +35,8 @@ protected:
 
 private:
     void changed();
+    // The notice's height follows its text: every line on view, no scroll bar.
+    void fitNotice();
 
     Configuration& configuration_;
 };

@@ -147,19 +147,23 @@ void TFormMain::showEvent(QShowEvent* event) {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
-    if (closeOthers_ && !closeOthers_()) {
+    if (storeOthers_ && !storeOthers_()) {
         event->ignore();
         return;
     }
     bool mayClose = false;
     runCommand(dialogs_, [&] { mayClose = flow_.CloseQuery(); });
-    if (!mayClose) {
+    if (!mayClose || (closeOthers_ && !closeOthers_())) {
         event->ignore();
         return;
     }
+    savePlacementOnce();
+    event->accept();
+}
+
+void TFormMain::savePlacementOnce() {
     if (!placementSaved_) savePlacement(*this, placementFile_, "FormMain");
     placementSaved_ = true;
-    event->accept();
 }
 
 } // namespace zelny

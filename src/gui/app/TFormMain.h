@@ -24,9 +24,17 @@ public:
     enum class Editor { Raporty, Grupy, Kody, Kaucje };
     void setEditorWindow(Editor editor, QWidget* window);
 
-    // Asked before the close query: the other windows close first (an
-    // editor keeps the program open while its record breaks a rule).
-    void setCloseOthers(std::function<bool()> closeOthers) { closeOthers_ = std::move(closeOthers); }
+    // Closing: first the other windows store their pending edits (an editor
+    // keeps the program open while its record breaks a rule), then the close
+    // query asks, and only when the program is to end do they close, so that
+    // a cancelled exit leaves every window as it was.
+    void setOtherWindows(std::function<bool()> storePending, std::function<bool()> closeOthers) {
+        storeOthers_ = std::move(storePending);
+        closeOthers_ = std::move(closeOthers);
+    }
+
+    // Keeps the window's place and state in the placement file (once).
+    void savePlacementOnce();
 
     // Follows a newly applied register model: the deposits command.
     void followProfile(const ModelProfile& profile);
@@ -64,6 +72,7 @@ private:
     QWidget* editors_[4] = {};
     bool depositTable_ = false;
     bool placementSaved_ = false;
+    std::function<bool()> storeOthers_;
     std::function<bool()> closeOthers_;
 };
 

@@ -49,6 +49,9 @@ void TFormWait::run(const std::string& message, const std::function<void()>& ste
     running_ = true;
     timer_.start();
     const int result = exec();
+    // An event loop told to end (the program ends on a signal) returns
+    // before the step ran: it must not run later.
+    timer_.stop();
     running_ = false;
     step_ = nullptr;
     if (result == QDialog::Accepted) return;

@@ -174,6 +174,11 @@ TFormZSH::TFormZSH(Dialogs& dialogs, std::function<TransmissionSettings()> setti
     meOutput->setFixedSize(799, 192);
     meOutput->setFocusPolicy(Qt::NoFocus);
     btStop = new QPushButton("&Przerwij", this);
+    // Its room is kept while it is hidden, so the strip and the output stay
+    // where they are when a session ends.
+    QSizePolicy keepRoom = btStop->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    btStop->setSizePolicy(keepRoom);
     btStop->setVisible(false);
     tmRefresh = new QTimer(this);
     tmRefresh->setInterval(200);
@@ -304,6 +309,10 @@ void TFormZSH::tmRefreshTimer() {
         text.replace("\r\n", "\n");
         meOutput->setPlainText(text);
     }
+}
+
+void TFormZSH::stopTransmission() {
+    if (workerRunning_) btStopClick();
 }
 
 void TFormZSH::btStopClick() {

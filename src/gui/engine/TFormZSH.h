@@ -90,6 +90,8 @@ public:
     const std::string& resultMessage() const { return resultMessage_; }
     const std::string& lastParameters() const { return parameters_; }
     bool running() const { return workerRunning_; }
+    // What "Przerwij" does: a running transmission is asked to stop.
+    void stopTransmission();
 
     QLabel* lbTitle;
     QLabel* ImgHistory;

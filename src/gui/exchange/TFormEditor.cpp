@@ -94,6 +94,11 @@ void TFormEditor::deleteRecord() {
     });
 }
 
+bool TFormEditor::storeEdits() {
+    grid_->commitEdit();
+    return storePendingEdit();
+}
+
 bool TFormEditor::storePendingEdit() {
     try {
         StorePendingEdit(table_);

@@ -44,6 +44,9 @@ public:
 
     THbDBGrid* grid() { return grid_; }
     TableModel* model() { return model_; }
+    // Stores what is being typed and the record being edited, leaving the
+    // window open; a broken rule is shown and gives false.
+    bool storeEdits();
 
 protected:
     // A menu item running command at the edge of the program.

@@ -106,10 +106,7 @@ TFormRaporty::TFormRaporty(TDM& dm, const ModelProfile& profile, Dialogs& dialog
     };
 
     connect(CLBRaportZ, &QListWidget::itemChanged, this, &TFormRaporty::updateState);
-    connect(CBNaPodstDanych, &QComboBox::currentIndexChanged, this, [this](int index) {
-        LbWarning->setVisible(index == int(ReportBasis::Register));
-        updateState();
-    });
+    connect(CBNaPodstDanych, &QComboBox::currentIndexChanged, this, &TFormRaporty::updateState);
     connect(BBWykonaj, &QPushButton::clicked, this, &TFormRaporty::execute);
 
     const int stored = basisSetting_;
@@ -136,6 +133,9 @@ ReportSections TFormRaporty::ticked() const {
 }
 
 void TFormRaporty::updateState() {
+    // Whenever the register's data are the basis, the opening one included:
+    // the read replaces what the editors hold.
+    LbWarning->setVisible(CBNaPodstDanych->currentIndex() == int(ReportBasis::Register));
     BBWykonaj->setEnabled(ticked().any() && CBNaPodstDanych->currentIndex() >= 0);
 }
 
