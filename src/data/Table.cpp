@@ -501,10 +501,15 @@ void Table::setTextPlain(FieldRef f, std::string_view text) {
 // --- display updates and observers ---
 
 void Table::enableControls() {
-    if (suspended_ > 0 && --suspended_ == 0 && pendingReset_) {
-        pendingReset_ = false;
-        notifyReset();
-    }
+    if (suspended_ == 0 || --suspended_ > 0) return;
+    const bool reset = pendingReset_, current = pendingCurrent_;
+    const int first = pendingFirst_, last = std::min(pendingLast_, recordCount() - 1);
+    pendingReset_ = pendingCurrent_ = false;
+    pendingFirst_ = pendingLast_ = -1;
+    if (reset) return notifyReset();
+    for (int row = first; row >= 0 && row <= last; ++row)
+        notifyChanged(row);
+    if (current) notifyCurrent();
 }
 
 void Table::addObserver(TableObserver* observer) {
@@ -535,7 +540,8 @@ void Table::notifyRemoved(int row) {
 
 void Table::notifyChanged(int row) {
     if (suspended_ > 0) {
-        pendingReset_ = true;
+        pendingFirst_ = pendingFirst_ < 0 ? row : std::min(pendingFirst_, row);
+        pendingLast_ = std::max(pendingLast_, row);
         return;
     }
     for (auto* o : observers_)
@@ -544,7 +550,7 @@ void Table::notifyChanged(int row) {
 
 void Table::notifyCurrent() {
     if (suspended_ > 0) {
-        pendingReset_ = true;
+        pendingCurrent_ = true;
         return;
     }
     for (auto* o : observers_)

@@ -292,6 +292,22 @@ TEST(Table, ObserversAreToldEachChangeOrOneResetAfterSuspension) {
         ControlsDisabled quiet(t); // nothing happens: nothing to tell
     }
     EXPECT_TRUE(r.events.empty());
+
+    // A walk that only reads (a check, a writer) is no reset: a grid keeps
+    // its selection. Values changed on the way are told row by row.
+    t.moveTo(2);
+    r.events.clear();
+    {
+        ControlsDisabled quiet(t);
+        for (t.first(); !t.eof(); t.next())
+            if (t.asInteger("Numer") == 5 || t.asInteger("Numer") == 7) {
+                t.edit();
+                t.setInteger("Numer", t.asInteger("Numer") + 10);
+            }
+        t.moveTo(2);
+    }
+    EXPECT_EQ(r.events, (std::vector<std::string>{"chg 2", "chg 3", "chg 4", "cur 2"}));
+    r.events.clear();
     t.removeObserver(&r);
     addRow(t, 30);
     EXPECT_TRUE(r.events.empty());
