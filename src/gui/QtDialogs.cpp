@@ -51,17 +51,25 @@ QString messageText(const std::string& message) {
 
 QtDialogs::QtDialogs(TFormWait& wait) : wait_(wait) {}
 
-Dialogs::Answer QtDialogs::ask(const std::string& question, Severity severity) {
-    QMessageBox box(iconOf(severity), captionOf(severity), messageText(question), QMessageBox::NoButton,
-                    parent_);
+Dialogs::Answer QtDialogs::ask(const std::string& text, Severity severity) {
+    return question(text, severity, true, Answer::Yes);
+}
+
+Dialogs::Answer QtDialogs::askDestructive(const std::string& text, Severity severity, Choices choices) {
+    return question(text, severity, choices == Choices::YesNoCancel, Answer::No);
+}
+
+// Escape answers Cancel, or No where there is no "Anuluj".
+Dialogs::Answer QtDialogs::question(const std::string& text, Severity severity, bool cancel, Answer preset) {
+    QMessageBox box(iconOf(severity), captionOf(severity), messageText(text), QMessageBox::NoButton, parent_);
     QPushButton* yes = box.addButton("&Tak", QMessageBox::YesRole);
     QPushButton* no = box.addButton("&Nie", QMessageBox::NoRole);
-    QPushButton* cancel = box.addButton("&Anuluj", QMessageBox::RejectRole);
-    box.setDefaultButton(yes);
-    box.setEscapeButton(cancel);
+    QPushButton* cancelButton = cancel ? box.addButton("&Anuluj", QMessageBox::RejectRole) : nullptr;
+    box.setDefaultButton(preset == Answer::Yes ? yes : no);
+    box.setEscapeButton(cancelButton ? cancelButton : no);
     box.exec();
     if (box.clickedButton() == yes) return Answer::Yes;
-    if (box.clickedButton() == no) return Answer::No;
+    if (box.clickedButton() == no || !cancelButton) return Answer::No;
     return Answer::Cancel;
 }
 

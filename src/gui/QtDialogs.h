@@ -25,12 +25,15 @@ public:
     void setDuplicateNamesWindow(std::function<void()> show) { duplicates_ = std::move(show); }
 
     Answer ask(const std::string& question, Severity severity) override;
+    Answer askDestructive(const std::string& question, Severity severity, Choices choices) override;
     void tell(const std::string& message, Severity severity) override;
     void runWithWait(const std::string& message, const std::function<void()>& step) override;
     void runTransmission(const std::string& parameters) override;
     void showDuplicateNames() override;
 
 private:
+    Answer question(const std::string& text, Severity severity, bool cancel, Answer preset);
+
     TFormWait& wait_;
     QWidget* parent_ = nullptr;
     TFormZSH* transmission_ = nullptr;
