@@ -234,6 +234,14 @@ TEST_F(EditorsTest, CodesDeleteTheSelectedRowsAndNeedASelectionToSend) {
     for (int row : {3, 1})
         grid.selectionModel()->select(form.model()->index(row, 0),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // Deleting in the register asks first; "Nie" sends nothing.
+    dialogs->answers = {Dialogs::Answer::No};
+    form.SkasujZaznaczone->trigger();
+    ASSERT_EQ(dialogs->questions.size(), 1u);
+    EXPECT_EQ(dialogs->questions[0].text, "Czy na pewno skasować w kasie 2 zaznaczonych kodów?");
+    EXPECT_TRUE(dialogs->questions[0].destructive);
+    EXPECT_FALSE(program->formWait().isVisible());
+
     form.MIUsunKody->trigger();
     ASSERT_EQ(dm().MDKody.recordCount(), 2);
     EXPECT_EQ(dm().MDKody.integerAt(0, "Numer"), 1);
