@@ -4,6 +4,7 @@
 #include "common/Errors.h"
 #include "gui/engine/TFormZSH.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <stdexcept>
@@ -51,6 +52,14 @@ QString messageText(const std::string& message) {
 
 QtDialogs::QtDialogs(TFormWait& wait) : wait_(wait) {}
 
+// A box belongs to the window it is about, so that closing it gives that
+// window the keyboard back (an editor left for the main window would store
+// its edit and report the same failure again).
+QWidget* QtDialogs::owner() const {
+    QWidget* active = QApplication::activeWindow();
+    return active ? active : parent_;
+}
+
 Dialogs::Answer QtDialogs::ask(const std::string& text, Severity severity) {
     return question(text, severity, true, Answer::Yes);
 }
@@ -61,7 +70,7 @@ Dialogs::Answer QtDialogs::askDestructive(const std::string& text, Severity seve
 
 // Escape answers Cancel, or No where there is no "Anuluj".
 Dialogs::Answer QtDialogs::question(const std::string& text, Severity severity, bool cancel, Answer preset) {
-    QMessageBox box(iconOf(severity), captionOf(severity), messageText(text), QMessageBox::NoButton, parent_);
+    QMessageBox box(iconOf(severity), captionOf(severity), messageText(text), QMessageBox::NoButton, owner());
     QPushButton* yes = box.addButton("&Tak", QMessageBox::YesRole);
     QPushButton* no = box.addButton("&Nie", QMessageBox::NoRole);
     QPushButton* cancelButton = cancel ? box.addButton("&Anuluj", QMessageBox::RejectRole) : nullptr;
@@ -75,7 +84,7 @@ Dialogs::Answer QtDialogs::question(const std::string& text, Severity severity, 
 
 void QtDialogs::tell(const std::string& message, Severity severity) {
     QMessageBox box(iconOf(severity), captionOf(severity), messageText(message), QMessageBox::NoButton,
-                    parent_);
+                    owner());
     box.addButton("OK", QMessageBox::AcceptRole);
     box.exec();
 }

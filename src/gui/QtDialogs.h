@@ -17,7 +17,7 @@ class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(TFormWait& wait);
 
-    // Message boxes are centred over this window.
+    // Message boxes are centred over the active window, else over this one.
     void setParentWindow(QWidget* parent) { parent_ = parent; }
     // The communication window that runs transmissions, and what brings up
     // the list of clashing names.
@@ -32,6 +32,7 @@ public:
     void showDuplicateNames() override;
 
 private:
+    QWidget* owner() const;
     Answer question(const std::string& text, Severity severity, bool cancel, Answer preset);
 
     TFormWait& wait_;

@@ -435,8 +435,9 @@ TEST_F(EditorsWithBoxesTest, ARefusedValueKeepsTheOtherEdits) {
     press(Qt::Key_Tab); // refused
     EXPECT_EQ(told(), std::vector<std::string>{
                           "\"x\" nie jest poprawną wartością całkowitoliczbową dla pola \"Grupa\""});
-    ASSERT_TRUE(test::processUntil([&] { return focused() != nullptr; }) ||
-                (form.activateWindow(), QTest::qWaitForWindowActive(&form)));
+    // The offscreen platform gives the window no focus back when a box closes.
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     grid.setFocus();
     grid.setCurrentIndex(cell(1, "Cena"));
     type("2,5");

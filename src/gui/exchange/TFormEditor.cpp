@@ -122,8 +122,10 @@ void TFormEditor::changeEvent(QEvent* event) {
     if (event->type() != QEvent::ActivationChange || isActiveWindow() || reporting_ || !isVisible()) return;
     // Leaving means going to another window of the program. A question or
     // message over this one is not leaving it (the command that put it up
-    // has dealt with the edit), nor is going to another program.
-    if (QApplication::activeModalWidget() || !QApplication::activeWindow()) return;
+    // has dealt with the edit), even when the message is gone by the time
+    // the switch is told; nor is going to another program.
+    const QWidget* now = QApplication::activeWindow();
+    if (QApplication::activeModalWidget() || !now || !now->isVisible()) return;
     // Leaving the window stores the edit; a broken rule brings it back.
     if (!storePendingEdit()) {
         show();
