@@ -98,9 +98,9 @@ void MainFlow::Zapisz() {
 }
 
 void MainFlow::Konfiguracja() {
-    const auto answer = dialogs_.ask("Zmiana konfiguracji. Wszystkie dane zostaną skasowane.\r\nCzy chcesz "
-                                     "kontynuować ?",
-                                     Severity::Warning);
+    const auto answer = dialogs_.askDestructive(
+        "Zmiana konfiguracji. Wszystkie dane zostaną skasowane.\r\nCzy chcesz kontynuować ?",
+        Severity::Warning, Dialogs::Choices::YesNoCancel);
     if (answer != Dialogs::Answer::Yes) return;
     if (!prompts_->configure()) return;
     LoadTemplate(templatePath());

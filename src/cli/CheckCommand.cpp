@@ -13,6 +13,7 @@ namespace {
 class QuietDialogs : public Dialogs {
 public:
     Answer ask(const std::string&, Severity) override { return Answer::Cancel; }
+    Answer askDestructive(const std::string&, Severity, Choices) override { return Answer::Cancel; }
     void tell(const std::string&, Severity) override {}
     void runWithWait(const std::string&, const std::function<void()>& step) override { step(); }
     void runTransmission(const std::string&) override { throw ESilentAbort(); }

@@ -77,6 +77,8 @@ void warnAboutSkippedDeposits(int present, int offered);
 std::string terminalText(const std::string& message);
 // Writes a message on stderr, line ends turned into the terminal's.
 void printError(const std::string& message);
+// Someone can answer a question on standard input.
+bool inputIsTerminal();
 
 // "grupy", "kody", "kaucje" -> 0, 1, 2 (the data module's table index).
 int tableIndexFromName(const std::string& name);

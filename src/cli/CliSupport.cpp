@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <langinfo.h>
+#include <unistd.h>
 
 namespace zelny::cli {
 
@@ -252,6 +253,10 @@ std::string terminalText(const std::string& message) {
 
 void printError(const std::string& message) {
     std::cerr << terminalText(message) << '\n';
+}
+
+bool inputIsTerminal() {
+    return isatty(STDIN_FILENO) == 1;
 }
 
 int tableIndexFromName(const std::string& name) {

@@ -3,6 +3,7 @@
 #include "cli/Cli.h"
 #include "common/Cp1250.h"
 #include "common/Errors.h"
+#include "data/NumberText.h"
 
 #include <iostream>
 
@@ -24,6 +25,15 @@ void stopIfInterrupted() {
 Dialogs::Answer TerminalDialogs::ask(const std::string& question, Severity) {
     printError(question);
     return Answer::No;
+}
+
+Dialogs::Answer TerminalDialogs::askDestructive(const std::string& question, Severity severity, Choices) {
+    if (!inputIsTerminal()) return ask(question, severity);
+    std::cerr << terminalText(question) << " [t/N] " << std::flush;
+    std::string line;
+    if (!std::getline(std::cin, line)) return Answer::No;
+    const std::string answer = upperCp1250(std::string(trimBlanks(line)));
+    return answer == "T" || answer == "TAK" ? Answer::Yes : Answer::No;
 }
 
 void TerminalDialogs::tell(const std::string& message, Severity severity) {

@@ -18,6 +18,9 @@ public:
 
     // Nobody answers: No.
     Answer ask(const std::string& question, Severity severity) override;
+    // Asked on the terminal when there is one ("t" for Tak, anything else
+    // No); without one, No.
+    Answer askDestructive(const std::string& question, Severity severity, Choices choices) override;
     // Information on stdout, the rest on stderr.
     void tell(const std::string& message, Severity severity) override;
     // A failure's message (and the clashing names, when they were the cause)

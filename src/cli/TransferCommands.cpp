@@ -5,6 +5,7 @@
 #include "cli/TerminalDialogs.h"
 #include "common/Errors.h"
 #include "docfile/FileIo.h"
+#include "exchange/EditorCommands.h"
 #include "exchange/RegisterOperations.h"
 
 #include <iostream>
@@ -89,7 +90,9 @@ int runSend(const std::vector<std::string>& words) {
 }
 
 int runDeleteCodes(const std::vector<std::string>& words) {
-    const Arguments args = parseArguments(words, transferValueOptions({}), modelFlagOptions);
+    std::set<std::string> flags = modelFlagOptions;
+    flags.insert("--yes");
+    const Arguments args = parseArguments(words, transferValueOptions({}), flags);
     if (args.positional.size() != 1)
         throw UsageError("Polecenie delete-codes wymaga listy numerów kodów, np. 5,17,23-30.");
     const std::vector<int> numbers = numberList(args.positional[0]);
@@ -105,6 +108,17 @@ int runDeleteCodes(const std::vector<std::string>& words) {
     std::vector<Bookmark> selection;
     for (int row = 0; row < codes.recordCount(); ++row)
         selection.push_back(codes.bookmarkAt(row));
+    // What is deleted in the register cannot be brought back: someone says
+    // so, on the terminal or with --yes.
+    if (!args.has("--yes")) {
+        if (!inputIsTerminal())
+            throw EZelnyError(
+                "Kasowanie kodów w kasie wymaga potwierdzenia: bez terminala podaj opcję --yes.");
+        if (!ConfirmDeleteInRegister(s.dialogs, static_cast<int>(selection.size()))) {
+            printError("Nic nie skasowano.");
+            return ExitFailure;
+        }
+    }
     s.codes.DeleteSelectedCodes(selection);
     std::cout << "Skasowano w kasie. " << recordCountLine(1, static_cast<int>(selection.size())) << '\n';
     return ExitOk;

@@ -26,7 +26,7 @@ const Command commands[] = {
      "send grupy|kody|kaucje PLIK [--only 5,17,23-30] [--port NAZWA] [--baud N] [--model M] [--no-deposits] "
      "[--decimal SEP]",
      runSend},
-    {"delete-codes", "delete-codes 5,17,23-30 [--port NAZWA] [--baud N] [--model M] [--no-deposits]",
+    {"delete-codes", "delete-codes 5,17,23-30 [--yes] [--port NAZWA] [--baud N] [--model M] [--no-deposits]",
      runDeleteCodes},
     {"read",
      "read grupy|kody|kaucje -o PLIK [--counters] [--port NAZWA] [--baud N] [--model M] [--no-deposits] "

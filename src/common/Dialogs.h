@@ -13,10 +13,16 @@ class Dialogs {
 public:
     enum class Answer { Yes, No, Cancel };
 
+    // The buttons of a question that destroys data on "Tak".
+    enum class Choices { YesNo, YesNoCancel };
+
     virtual ~Dialogs() = default;
 
-    // A Yes/No/Cancel question.
+    // A Yes/No/Cancel question; Enter answers Yes.
     virtual Answer ask(const std::string& question, Severity severity) = 0;
+    // A question whose Yes destroys data: Enter answers No, so that one key
+    // pressed out of habit destroys nothing.
+    virtual Answer askDestructive(const std::string& question, Severity severity, Choices choices) = 0;
     // An information or error message with an OK button.
     virtual void tell(const std::string& message, Severity severity) = 0;
     // Runs a longer step behind the wait window. A failure is shown once and

@@ -284,19 +284,25 @@ void TDM::CheckAll(Table& table, const std::vector<Bookmark>* selection, const R
         }
         if (check) check(true);
     };
-    if (selection) {
-        for (const Bookmark b : *selection)
-            if (table.gotoBookmark(b)) visit();
-    } else {
-        for (table.first(); !table.eof(); table.next())
-            visit();
+    LastCheckStop = {};
+    try {
+        if (selection) {
+            for (const Bookmark b : *selection)
+                if (table.gotoBookmark(b)) visit();
+        } else {
+            for (table.first(); !table.eof(); table.next())
+                visit();
+        }
+    } catch (...) {
+        LastCheckStop = {&table, table.bookmark()};
+        throw;
     }
     if (!table.gotoBookmark(remembered)) table.first();
 }
 
 bool TDM::ConfirmClearAll(Dialogs& dialogs, const std::string& what, Table& table) {
-    if (dialogs.ask("Czy chcesz usunąć wszystkie " + what + " ?", Severity::Confirmation) !=
-        Dialogs::Answer::Yes)
+    if (dialogs.askDestructive("Czy chcesz usunąć wszystkie " + what + " ?", Severity::Confirmation,
+                               Dialogs::Choices::YesNoCancel) != Dialogs::Answer::Yes)
         return false;
     table.cancel();
     table.clear();

@@ -48,6 +48,14 @@ public:
     bool Loading = false;
     std::uint8_t LastDuplicateScope = 0;
 
+    // The record the last failed CheckAll stopped at, for the window that
+    // shows the table to bring it into view.
+    struct CheckStop {
+        const Table* table = nullptr;
+        Bookmark record = 0;
+    };
+    CheckStop LastCheckStop;
+
     const ModelProfile& profile() const { return profile_; }
     // Decimal separator and money format for every table.
     void setNumberFormat(const NumberFormat& numbers);
@@ -78,7 +86,7 @@ public:
     // Walks every record, or the selected ones in selection order (records
     // deleted since are skipped); raises "Numery nie mogą się powtarzać." on
     // a repeated Numer and calls check(true) on each record. After an error
-    // the cursor stays on the offending record.
+    // the cursor stays on the offending record, kept in LastCheckStop.
     void CheckAll(Table& table, const std::vector<Bookmark>* selection, const RecordCheck& check);
 
     // Asks "Czy chcesz usunąć wszystkie <what> ?" and on Yes empties the table.

@@ -502,12 +502,16 @@ void Table::setTextPlain(FieldRef f, std::string_view text) {
 
 void Table::enableControls() {
     if (suspended_ == 0 || --suspended_ > 0) return;
-    if (pendingReset_) {
-        pendingReset_ = false;
-        notifyReset();
-    } else if (cursor_ != cursorAtSuspension_) {
-        notifyCurrent();
-    }
+    // A walk that put the cursor back tells nothing of it: a view keeps its
+    // open editor.
+    const bool reset = pendingReset_, current = pendingCurrent_ && cursor_ != cursorAtSuspension_;
+    const int first = pendingFirst_, last = std::min(pendingLast_, recordCount() - 1);
+    pendingReset_ = pendingCurrent_ = false;
+    pendingFirst_ = pendingLast_ = -1;
+    if (reset) return notifyReset();
+    for (int row = first; row >= 0 && row <= last; ++row)
+        notifyChanged(row);
+    if (current) notifyCurrent();
 }
 
 void Table::addObserver(TableObserver* observer) {
@@ -538,7 +542,8 @@ void Table::notifyRemoved(int row) {
 
 void Table::notifyChanged(int row) {
     if (suspended_ > 0) {
-        pendingReset_ = true;
+        pendingFirst_ = pendingFirst_ < 0 ? row : std::min(pendingFirst_, row);
+        pendingLast_ = std::max(pendingLast_, row);
         return;
     }
     for (auto* o : observers_)
@@ -546,7 +551,10 @@ void Table::notifyChanged(int row) {
 }
 
 void Table::notifyCurrent() {
-    if (suspended_ > 0) return; // told when the suspension ends
+    if (suspended_ > 0) {
+        pendingCurrent_ = true;
+        return;
+    }
     for (auto* o : observers_)
         o->currentRowChanged(cursor_);
 }

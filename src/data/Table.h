@@ -20,7 +20,9 @@ using Bookmark = std::uint64_t;
 
 // What a view of the table (the grid) is told. Rows are positions in the
 // current order. While updates are suspended nothing is told; when they are
-// resumed a single tableReset() stands for everything that happened.
+// resumed, a single tableReset() stands for everything that happened if rows
+// came or went or changed places; a walk that only moved the cursor or
+// changed values is told as that, so a view keeps its selection.
 class TableObserver {
 public:
     virtual ~TableObserver() = default;
@@ -190,8 +192,12 @@ private:
     mutable std::unordered_map<Bookmark, int> index_;
     mutable bool indexValid_ = true;
     int suspended_ = 0;
+    // What happened while updates were suspended: rows added, removed or
+    // reordered (a reset); values changed in rows first..last; the cursor moved.
     bool pendingReset_ = false;
     int cursorAtSuspension_ = -1;
+    int pendingFirst_ = -1, pendingLast_ = -1;
+    bool pendingCurrent_ = false;
     std::vector<TableObserver*> observers_;
     std::function<void(Table&)> afterInsert_;
     std::function<void(Table&)> afterPost_;

@@ -1,5 +1,7 @@
 #include "exchange/EditorCommands.h"
 
+#include <algorithm>
+
 namespace zelny {
 
 namespace {
@@ -19,6 +21,11 @@ bool placeNewRecord(Table& table, int number) {
 }
 
 } // namespace
+
+bool ConfirmDeleteInRegister(Dialogs& dialogs, int count) {
+    return dialogs.askDestructive(formatText("Czy na pewno skasować w kasie %d zaznaczonych kodów?", {count}),
+                                  Severity::Confirmation, Dialogs::Choices::YesNo) == Dialogs::Answer::Yes;
+}
 
 void StorePendingEdit(Table& table) {
     if (table.state() != TableState::Browse) table.post();
@@ -149,6 +156,9 @@ void CodeCommands::SendSelected(const std::vector<Bookmark>& selection, const As
 
 void CodeCommands::DeleteSelected(const std::vector<Bookmark>& selection) {
     StorePendingEdit(dm_.MDKody);
+    const auto count = std::count_if(selection.begin(), selection.end(),
+                                     [this](Bookmark b) { return dm_.MDKody.bookmarkValid(b); });
+    if (count == 0 || !ConfirmDeleteInRegister(dialogs_, static_cast<int>(count))) return;
     operations.DeleteSelectedCodes(selection);
 }
 

@@ -26,6 +26,10 @@ bool AddGroup(TDM& dm, const ModelProfile& profile);
 bool AddCode(TDM& dm, const ModelProfile& profile);
 bool AddDeposit(TDM& dm);
 
+// Asks before count codes are deleted in the register, "Nie" the default;
+// true on "Tak".
+bool ConfirmDeleteInRegister(Dialogs& dialogs, int count);
+
 // The read dialog's answer (nothing when cancelled) and the send dialog's.
 using AskReadChoice = std::function<std::optional<ReadChoice>()>;
 using AskSend = std::function<bool()>;
@@ -33,8 +37,7 @@ using AskSend = std::function<bool()>;
 // What the three editors' commands share: the data, the person at the
 // screen, the locale's money format and the register operations of the
 // editor's table.
-template <class Operations>
-class EditorCommandsBase {
+template <class Operations> class EditorCommandsBase {
 public:
     EditorCommandsBase(TDM& dm, const ModelProfile& profile, Dialogs& dialogs, const ExchangeFileNames& files,
                        NumberFormat numbers)
@@ -64,6 +67,7 @@ public:
     void Read(const AskReadChoice& ask);
     void Send(const AskSend& ask);
     void SendSelected(const std::vector<Bookmark>& selection, const AskSend& ask);
+    // Asks first: the register's codes cannot be brought back.
     void DeleteSelected(const std::vector<Bookmark>& selection);
     void Check();
 };

@@ -4,6 +4,7 @@
 #include "common/Errors.h"
 #include "gui/engine/TFormZSH.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <stdexcept>
@@ -51,25 +52,41 @@ QString messageText(const std::string& message) {
 
 QtDialogs::QtDialogs(TFormWait& wait) : wait_(wait) {}
 
-Dialogs::Answer QtDialogs::ask(const std::string& question, Severity severity) {
+// A box belongs to the window it is about, so that closing it gives that
+// window the keyboard back (an editor left for the main window would store
+// its edit and report the same failure again).
+QWidget* QtDialogs::owner() const {
+    QWidget* active = QApplication::activeWindow();
+    return active ? active : parent_;
+}
+
+Dialogs::Answer QtDialogs::ask(const std::string& text, Severity severity) {
+    return question(text, severity, true, Answer::Yes);
+}
+
+Dialogs::Answer QtDialogs::askDestructive(const std::string& text, Severity severity, Choices choices) {
+    return question(text, severity, choices == Choices::YesNoCancel, Answer::No);
+}
+
+// Escape answers Cancel, or No where there is no "Anuluj".
+Dialogs::Answer QtDialogs::question(const std::string& text, Severity severity, bool cancel, Answer preset) {
     if (quiet_) return Answer::Cancel;
-    QMessageBox box(iconOf(severity), captionOf(severity), messageText(question), QMessageBox::NoButton,
-                    parent_);
+    QMessageBox box(iconOf(severity), captionOf(severity), messageText(text), QMessageBox::NoButton, owner());
     QPushButton* yes = box.addButton("&Tak", QMessageBox::YesRole);
     QPushButton* no = box.addButton("&Nie", QMessageBox::NoRole);
-    QPushButton* cancel = box.addButton("&Anuluj", QMessageBox::RejectRole);
-    box.setDefaultButton(yes);
-    box.setEscapeButton(cancel);
+    QPushButton* cancelButton = cancel ? box.addButton("&Anuluj", QMessageBox::RejectRole) : nullptr;
+    box.setDefaultButton(preset == Answer::Yes ? yes : no);
+    box.setEscapeButton(cancelButton ? cancelButton : no);
     box.exec();
     if (box.clickedButton() == yes) return Answer::Yes;
-    if (box.clickedButton() == no) return Answer::No;
+    if (box.clickedButton() == no || !cancelButton) return Answer::No;
     return Answer::Cancel;
 }
 
 void QtDialogs::tell(const std::string& message, Severity severity) {
     if (quiet_) return;
     QMessageBox box(iconOf(severity), captionOf(severity), messageText(message), QMessageBox::NoButton,
-                    parent_);
+                    owner());
     box.addButton("OK", QMessageBox::AcceptRole);
     box.exec();
 }

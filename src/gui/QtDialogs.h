@@ -17,7 +17,7 @@ class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(TFormWait& wait);
 
-    // Message boxes are centred over this window.
+    // Message boxes are centred over the active window, else over this one.
     void setParentWindow(QWidget* parent) { parent_ = parent; }
     // The communication window that runs transmissions, and what brings up
     // the list of clashing names.
@@ -29,12 +29,16 @@ public:
     void setQuiet(bool quiet) { quiet_ = quiet; }
 
     Answer ask(const std::string& question, Severity severity) override;
+    Answer askDestructive(const std::string& question, Severity severity, Choices choices) override;
     void tell(const std::string& message, Severity severity) override;
     void runWithWait(const std::string& message, const std::function<void()>& step) override;
     void runTransmission(const std::string& parameters) override;
     void showDuplicateNames() override;
 
 private:
+    QWidget* owner() const;
+    Answer question(const std::string& text, Severity severity, bool cancel, Answer preset);
+
     TFormWait& wait_;
     QWidget* parent_ = nullptr;
     bool quiet_ = false;

@@ -195,6 +195,7 @@ TEST_F(MainFlowTest, ConfigurationChangeAnsweredNoOrCancelledLeavesTheData) {
     EXPECT_EQ(dialogs.questions[0].text,
               "Zmiana konfiguracji. Wszystkie dane zostaną skasowane.\r\nCzy chcesz kontynuować ?");
     EXPECT_EQ(dialogs.questions[0].severity, Severity::Warning);
+    EXPECT_TRUE(dialogs.questions[0].destructive); // "Nie" is the default
     EXPECT_TRUE(prompts.log.empty());
 
     dialogs.answers = {Answer::Yes};

@@ -118,7 +118,7 @@ TEST_F(TransferCommands, DocumentsGoToTheRegisterAndComeBackWithTheirCounters) {
     r = cli({"send", "kody", path("zmiana.ZTX"), "--only", "12-13"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Wysłano do kasy. Kody: 2 rekordy\n");
-    r = cli({"delete-codes", "7"});
+    r = cli({"delete-codes", "7", "--yes"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Skasowano w kasie. Kody: 1 rekord\n");
     r = cli({"read", "kody", "-o", path("kody.ZTX"), "--counters"});

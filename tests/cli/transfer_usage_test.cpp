@@ -43,6 +43,10 @@ TEST(TransferCommandLines, AreRefusedBeforeTheLineIsTouched) {
         {{"delete-codes", "4000", "--model", "275", "--port", port},
          1,
          "4000 nie jest poprawną wartością pola \"Numer\""},
+        // Nobody at a terminal to answer the question, and no --yes.
+        {{"delete-codes", "5,7", "--port", port},
+         1,
+         "Kasowanie kodów w kasie wymaga potwierdzenia: bez terminala podaj opcję --yes."},
     };
     for (const Case& c : cases) {
         const CliResult r = runCli(dir, c.args);
@@ -57,5 +61,35 @@ TEST(TransferCommandLines, AreRefusedBeforeTheLineIsTouched) {
     const CliResult r = runCli(dir, {"delete-codes", "5"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("W ustawieniach transmisji wybrano połączenie przez modem", 0), 0u) << r.err;
+    fs::remove_all(dir);
+}
+
+// Someone at a terminal is asked before codes are deleted in the register;
+// "Nie" (the default) deletes nothing. `script` gives the command a terminal.
+TEST(DeleteCodes, AsksOnTheTerminalAndDeletesNothingUnlessToldTak) {
+    const fs::path dir = scratchFolder("DeleteCodesQuestion");
+    const std::string port = (dir / "brak-portu").string();
+    const auto atTerminal = [&](const std::string& typed) {
+        const std::string command = "env XDG_CONFIG_HOME=" + shellQuote((dir / "config").string()) +
+                                    " LC_ALL=C.UTF-8 " +
+                                    shellQuote(std::string(std::getenv("ZELNY_BIN")) + "/zelny4-cli") +
+                                    " delete-codes 5,7 --port " + shellQuote(port);
+        const std::string line = "cd " + shellQuote(dir.string()) + " && printf " + shellQuote(typed) +
+                                 " | script -qec " + shellQuote(command) + " /dev/null >out.txt 2>&1";
+        const int raw = std::system(line.c_str());
+        return std::pair{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readBytes(dir / "out.txt")};
+    };
+    for (const std::string no : {"\n", "n\n", "nie\n"}) {
+        const auto [status, out] = atTerminal(no);
+        EXPECT_EQ(status, 1) << out;
+        EXPECT_NE(out.find("Czy na pewno skasować w kasie 2 zaznaczonych kodów? [t/N]"), std::string::npos)
+            << out;
+        EXPECT_NE(out.find("Nic nie skasowano."), std::string::npos) << out;
+    }
+    // "t" goes on to the register: here a port that is not there.
+    const auto [status, out] = atTerminal("t\n");
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_EQ(out.find("Nic nie skasowano."), std::string::npos) << out;
+    EXPECT_NE(out.find("brak-portu"), std::string::npos) << out;
     fs::remove_all(dir);
 }

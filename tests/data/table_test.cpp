@@ -360,6 +360,7 @@ TEST(Table, ObserversAreToldEachChangeOrOneResetAfterSuspension) {
 
     // A walk that only moves the cursor tells where it ended, or nothing when
     // it put the cursor back: a view keeps its open editor and selection.
+    // Values changed on the way are told row by row.
     t.moveTo(2);
     r.events.clear();
     {
@@ -374,6 +375,18 @@ TEST(Table, ObserversAreToldEachChangeOrOneResetAfterSuspension) {
         t.last();
     }
     EXPECT_EQ(r.events, (std::vector<std::string>{"cur " + std::to_string(t.recordCount() - 1)}));
+    t.moveTo(2);
+    r.events.clear();
+    {
+        ControlsDisabled quiet(t);
+        for (t.first(); !t.eof(); t.next())
+            if (t.asInteger("Numer") == 5 || t.asInteger("Numer") == 7) {
+                t.edit();
+                t.setInteger("Numer", t.asInteger("Numer") + 10);
+            }
+        t.moveTo(2);
+    }
+    EXPECT_EQ(r.events, (std::vector<std::string>{"chg 2", "chg 3", "chg 4"}));
     r.events.clear();
     t.removeObserver(&r);
     addRow(t, 30);

@@ -338,6 +338,8 @@ TEST(TDM, CheckAllStopsOnTheOffendingRecord) {
               "\"941\" nie może być wartością pola \"Numer\". Dozwolona wartość jest z zakresu 1 do 940");
     EXPECT_EQ(f.dm.MDKody.asInteger("Numer"), 941);
     EXPECT_FALSE(f.dm.MDKody.controlsDisabled());
+    EXPECT_EQ(f.dm.LastCheckStop.table, &f.dm.MDKody);
+    EXPECT_EQ(f.dm.LastCheckStop.record, f.dm.MDKody.bookmarkAt(1));
 
     f.dm.MDKody.edit();
     f.dm.MDKody.setInteger("Numer", 7);
@@ -348,6 +350,11 @@ TEST(TDM, CheckAllStopsOnTheOffendingRecord) {
     f.dm.MDKody.moveTo(0);
     EXPECT_EQ(errorOf([&] { f.dm.CheckAll(f.dm.MDKody, nullptr, check); }), "Numery nie mogą się powtarzać.");
     EXPECT_EQ(f.dm.MDKody.currentRow(), 4); // the second 7
+    EXPECT_EQ(f.dm.LastCheckStop.record, f.dm.MDKody.bookmarkAt(4));
+    f.dm.MDKody.moveTo(4);
+    f.dm.MDKody.remove();
+    f.dm.CheckAll(f.dm.MDKody, nullptr, check);
+    EXPECT_EQ(f.dm.LastCheckStop.table, nullptr); // a check that passes stops nowhere
 }
 
 TEST(TDM, CheckAllRestoresThePositionAndWalksASelectionInOrder) {
@@ -417,6 +424,7 @@ TEST(TDM, ConfirmClearAllEmptiesOnlyOnYes) {
         f.dm.MDKody.setInteger("Numer", 61);
         const bool cleared = f.dm.ConfirmClearAll(dialogs, "kody", f.dm.MDKody);
         ASSERT_EQ(dialogs.questions, std::vector<std::string>{"Czy chcesz usunąć wszystkie kody ?"});
+        EXPECT_EQ(dialogs.destructiveQuestions, dialogs.questions); // "Nie" is the default
         EXPECT_EQ(cleared, answer == Dialogs::Answer::Yes);
         EXPECT_EQ(f.dm.MDKody.isEmpty(), cleared);
         EXPECT_FALSE(f.dm.Modified);

@@ -1,6 +1,7 @@
 // Enter in the editors (a record after the current one) and the editors'
 // commands around the read and send steps, with a scripted person.
 #include "support/FakeDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "common/Errors.h"
 #include "exchange/EditorCommands.h"
 
@@ -184,6 +185,32 @@ TEST_F(Editors, ChecksTellTheTableIsCorrectOrStop) {
     dm.MDKaucje.post();
     deposits.Check();
     EXPECT_EQ(dialogs.told.back(), "Kaucje poprawne.");
+}
+
+TEST_F(Editors, DeletingCodesInTheRegisterAsksFirst) {
+    for (int n : {5, 6, 7}) {
+        dm.MDKody.append();
+        dm.MDKody.setInteger("Numer", n);
+        dm.MDKody.setInteger("Grupa", 1);
+        dm.MDKody.post();
+    }
+    ScriptedDialogs person;
+    CodeCommands codes(dm, profile, person, files, NumberFormat{});
+    const std::vector<Bookmark> selection{dm.MDKody.bookmarkAt(2), dm.MDKody.bookmarkAt(0)};
+    person.answers = {Dialogs::Answer::No};
+    codes.DeleteSelected(selection);
+    EXPECT_EQ(person.destructiveQuestions,
+              std::vector<std::string>{"Czy na pewno skasować w kasie 2 zaznaczonych kodów?"});
+    EXPECT_TRUE(person.parameters.empty());
+
+    person.answers = {Dialogs::Answer::Yes};
+    codes.DeleteSelected(selection);
+    ASSERT_EQ(person.parameters.size(), 1u);
+    EXPECT_NE(person.parameters[0].find(" /T11 /AAB /XD"), std::string::npos);
+    EXPECT_EQ(person.filesSeen[0], "   7,00,00,\r\n   5,00,00,\r\n");
+
+    codes.DeleteSelected({}); // nothing selected: nothing asked
+    EXPECT_EQ(person.questions.size(), 2u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The wait window and the two section choice dialogs.
 #include "GuiTest.h"
+#include "MessageBoxKeys.h"
 
 #include "gui/app/TFormAbout.h"
 #include "gui/app/TFormWait.h"
@@ -66,6 +67,25 @@ TEST_F(WaitTest, AFailureIsShownOnceAndEndsTheCommandSilently) {
     bool ran = false;
     dialogs.runWithWait("y", [&] { ran = true; });
     EXPECT_TRUE(ran);
+}
+
+// Enter presses the default button: "Tak", except where "Tak" destroys data.
+TEST(Questions, EnterAnswersNoWhereYesDestroysData) {
+    TFormWait wait;
+    QtDialogs dialogs(wait);
+    test::MessageBoxKeys boxes;
+    using A = Dialogs::Answer;
+    using C = Dialogs::Choices;
+    EXPECT_EQ(dialogs.ask("Czy chcesz podglądnąć raport ?", Severity::Confirmation), A::Yes);
+    EXPECT_EQ(dialogs.askDestructive("Czy chcesz usunąć wszystkie kody ?", Severity::Confirmation, C::YesNoCancel),
+              A::No);
+    EXPECT_EQ(dialogs.askDestructive("Skasować ?", Severity::Confirmation, C::YesNo), A::No);
+    boxes.keys = {Qt::Key_Escape, Qt::Key_Escape, Qt::Key_T};
+    EXPECT_EQ(dialogs.askDestructive("Czy chcesz usunąć wszystkie kody ?", Severity::Confirmation, C::YesNoCancel),
+              A::Cancel);
+    EXPECT_EQ(dialogs.askDestructive("Skasować ?", Severity::Confirmation, C::YesNo), A::No); // no "Anuluj"
+    EXPECT_EQ(dialogs.askDestructive("Skasować ?", Severity::Confirmation, C::YesNo), A::Yes);
+    EXPECT_EQ(boxes.texts.size(), 6u);
 }
 
 TEST_F(WaitTest, TheUserCannotCloseIt) {

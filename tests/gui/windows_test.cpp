@@ -6,10 +6,13 @@
 #include "gui/app/TFormKonfig.h"
 #include "gui/app/TFormMain.h"
 #include "gui/app/TFormWait.h"
+#include "gui/app/WindowPlacement.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QScrollBar>
 #include <QTest>
@@ -251,12 +254,45 @@ TEST_F(MainWindowTest, PlaceIsKeptInTheIniFile) {
     EXPECT_EQ(again.pos(), placed);
     again.hide();
 
-    // A place on a screen that is gone is not used.
-    QSettings(ini.path() + "/Zelny4.INI", QSettings::IniFormat).setValue("FormMain/Left", -20000);
+    // A place with only a corner left on the screen (stored on a larger one)
+    // is not used: the window comes up centred on the primary screen.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QSettings corner(ini.path() + "/Zelny4.INI", QSettings::IniFormat);
+    corner.setValue("FormMain/Left", area.right() - 9);
+    corner.setValue("FormMain/Top", area.bottom() - 8);
+    corner.sync();
     TFormMain elsewhere(flow, dialogs, ini.path() + "/Zelny4.INI");
     elsewhere.showPlaced();
-    EXPECT_GT(elsewhere.pos().x(), -20000);
+    // (Centred before the frame is known: within the frame's few pixels.)
+    EXPECT_TRUE(area.contains(elsewhere.frameGeometry()));
+    EXPECT_LE((elsewhere.frameGeometry().center() - area.center()).manhattanLength(), 10)
+        << elsewhere.frameGeometry().x() << "," << elsewhere.frameGeometry().y();
     elsewhere.hide();
+}
+
+TEST(WindowPlacement, AStoredPlaceIsUsedOnlyWithTheTitleAreaOnAScreen) {
+    const QRect primary(0, 0, 1280, 994); // 1280x1024 less a task bar
+    const QRect second(1280, 0, 1920, 1080);
+    const QSize window(600, 400);
+    const QPoint centred(340, 297);
+    struct Case {
+        QPoint stored;
+        QList<QRect> screens;
+        QPoint expected;
+    } cases[] = {
+        {{100, 80}, {primary}, {100, 80}},
+        {{1270, 1015}, {primary}, centred},    // a 10x9 corner
+        {{1180, 500}, {primary}, {1180, 500}}, // 100 pixels of the title on the screen
+        {{1181, 500}, {primary}, centred},     // 99
+        {{100, 970}, {primary}, centred},      // the title runs off the bottom
+        {{-500, -10}, {primary}, centred},     // the title above the screen
+        {{2000, 300}, {primary, second}, {2000, 300}},
+        {{2000, 300}, {primary}, centred},             // the second screen is gone
+        {{1230, 300}, {primary, second}, {1230, 300}}, // mostly on the second screen
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(placedPosition(QRect(c.stored, window), c.screens, primary), c.expected)
+            << c.stored.x() << "," << c.stored.y();
 }
 
 } // namespace

@@ -12,6 +12,7 @@ class FakeDialogs : public Dialogs {
 public:
     std::deque<Answer> answers;
     std::vector<std::string> questions;
+    std::vector<std::string> destructiveQuestions; // also in questions
     std::vector<std::string> told;
     int duplicateWindowShown = 0;
 
@@ -21,6 +22,10 @@ public:
         const Answer a = answers.front();
         answers.pop_front();
         return a;
+    }
+    Answer askDestructive(const std::string& question, Severity severity, Choices) override {
+        destructiveQuestions.push_back(question);
+        return ask(question, severity);
     }
     void tell(const std::string& message, Severity) override { told.push_back(message); }
     void runWithWait(const std::string&, const std::function<void()>& step) override { step(); }

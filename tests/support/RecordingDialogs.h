@@ -19,23 +19,32 @@ public:
     struct Shown {
         std::string text;
         Severity severity;
+        bool destructive = false; // a question whose default is No
     };
 
-    Answer ask(const std::string& question, Severity severity) override {
-        questions.push_back({question, severity});
+    Answer ask(const std::string& question, Severity severity) override { return next({question, severity}); }
+    Answer askDestructive(const std::string& question, Severity severity, Dialogs::Choices) override {
+        return next({question, severity, true});
+    }
+    void tell(const std::string& message, Severity severity) override {
+        messages.push_back({message, severity});
+    }
+
+    std::deque<Answer> answers;
+    std::vector<Shown> questions;
+    std::vector<Shown> messages;
+
+private:
+    Answer next(Shown question) {
+        questions.push_back(question);
         if (answers.empty()) {
-            ADD_FAILURE() << "unexpected question: " << question;
+            ADD_FAILURE() << "unexpected question: " << question.text;
             return Answer::Cancel;
         }
         const Answer a = answers.front();
         answers.pop_front();
         return a;
     }
-    void tell(const std::string& message, Severity severity) override { messages.push_back({message, severity}); }
-
-    std::deque<Answer> answers;
-    std::vector<Shown> questions;
-    std::vector<Shown> messages;
 };
 
 } // namespace zelny::test

@@ -77,7 +77,7 @@ inline CliResult runCli(const std::filesystem::path& dir, const std::vector<std:
                       shellQuote(std::string(std::getenv("ZELNY_BIN")) + "/zelny4-cli");
     for (const auto& a : args)
         cmd += " " + shellQuote(a);
-    cmd += " >out.txt 2>err.txt";
+    cmd += " </dev/null >out.txt 2>err.txt"; // nobody at a terminal
     const int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readBytes(dir / "out.txt"), readBytes(dir / "err.txt")};
 }

@@ -7,6 +7,7 @@
 #include "gui/QtDialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -23,7 +24,13 @@ TFormEditor::TFormEditor(EditorContext context, Table& table, const char* name, 
     model_ = new TableModel(table_, std::move(columns), this);
     for (const std::string& f : readOnly)
         model_->setReadOnly(f);
-    model_->setErrorHandler([this](const std::string& m) { context_.dialogs.tell(m, Severity::Error); });
+    // A refused value is shown once the grid has finished moving: a message
+    // box opened inside the cell editor's commit would take the focus from
+    // an editor still closing, whose commit would then run again.
+    model_->setErrorHandler([this](const std::string& m) {
+        QMetaObject::invokeMethod(
+            this, [this, m] { context_.dialogs.tell(m, Severity::Error); }, Qt::QueuedConnection);
+    });
     grid_ = new THbDBGrid(*model_, this);
     grid_->setKeyPreview([this](QKeyEvent* e) {
         const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
@@ -57,7 +64,11 @@ QAction* TFormEditor::addItem(QMenu* menu, const char* name, const char* caption
 
 void TFormEditor::run(const std::function<void()>& command) {
     grid_->commitEdit();
+    TDM& dm = context_.dm;
+    dm.LastCheckStop = {};
     runCommand(context_.dialogs, command);
+    // A check that failed on one of this window's records shows it.
+    if (dm.LastCheckStop.table == &table_) grid_->showRecord(dm.LastCheckStop.record);
 }
 
 std::optional<ReadChoice> TFormEditor::askRead() {
@@ -114,6 +125,12 @@ bool TFormEditor::storePendingEdit() {
 void TFormEditor::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || isActiveWindow() || reporting_ || !isVisible()) return;
+    // Leaving means going to another window of the program. A question or
+    // message over this one is not leaving it (the command that put it up
+    // has dealt with the edit), even when the message is gone by the time
+    // the switch is told; nor is going to another program.
+    const QWidget* now = QApplication::activeWindow();
+    if (QApplication::activeModalWidget() || !now || !now->isVisible()) return;
     // Leaving the window stores the edit; a broken rule brings it back.
     if (!storePendingEdit()) {
         show();

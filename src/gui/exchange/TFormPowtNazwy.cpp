@@ -20,8 +20,7 @@ TFormPowtNazwy::TFormPowtNazwy(TDM& dm, Dialogs& dialogs, QString iniFile,
     model_->setAllReadOnly(true);
     GridPowtNazwy = new THbDBGrid(*model_, this);
     GridPowtNazwy->setObjectName("GridPowtNazwy");
-    GridPowtNazwy->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridPowtNazwy->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridPowtNazwy->setWholeRows();
     GridPowtNazwy->setSortOnTitleClick(false);
     model_->setHeaderTitle("NazwaInt", "widziana jako");
     setCentralWidget(GridPowtNazwy);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStyledItemDelegate>
@@ -14,21 +15,77 @@ namespace zelny {
 
 namespace {
 
+// A key with Alt or Ctrl is a command, never typing. Ctrl and Alt together
+// are AltGr on Windows, which types the Polish letters.
+bool isCommandChord(const QKeyEvent* key) {
+    const Qt::KeyboardModifiers m = key->modifiers();
+    const bool ctrl = m & Qt::ControlModifier, alt = m & Qt::AltModifier;
+    return (ctrl != alt) || (m & Qt::MetaModifier);
+}
+
+bool typesText(const QKeyEvent* key) {
+    return !key->text().isEmpty() && key->text().at(0).isPrint();
+}
+
+// What typing into a cell's text may do: no command keys, no more than the
+// field's width where the text shown is the text stored, and in a
+// one-character field each typed character replaces the value, upper-cased
+// where the field's edit mask says so (">").
+class TypingRules : public QObject {
+public:
+    TypingRules(QLineEdit& line, const FieldDef& field) : QObject(&line), line_(line) {
+        if (field.kind != FieldKind::String || field.getText) return;
+        line.setMaxLength(field.size);
+        oneCharacter_ = field.size == 1;
+        upperCase_ = field.editMask.starts_with('>');
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!typesText(key)) return false;
+        if (isCommandChord(key)) return true;
+        if (!oneCharacter_) return false;
+        line_.setText(upperCase_ ? key->text().toUpper() : key->text());
+        return true;
+    }
+
+private:
+    QLineEdit& line_;
+    bool oneCharacter_ = false;
+    bool upperCase_ = false;
+};
+
 // Cell editors: a combo box where the column has a pick list, else a line
-// edit. Enter commits the cell and then reaches the window (so Enter in an
-// open cell still adds a record).
+// edit, both typed into by the field's TypingRules. Enter commits the cell
+// and then reaches the window (so Enter in an open cell still adds a record).
 class GridDelegate : public QStyledItemDelegate {
 public:
     GridDelegate(THbDBGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
-        const QStringList items = grid_.tableModel().pickList(index.column());
-        if (items.isEmpty()) return QStyledItemDelegate::createEditor(parent, option, index);
-        auto* box = new QComboBox(parent);
-        box->setEditable(true);
-        box->addItems(items);
-        return box;
+        TableModel& model = grid_.tableModel();
+        const QStringList items = model.pickList(index.column());
+        QWidget* editor = nullptr;
+        QLineEdit* line = nullptr;
+        if (items.isEmpty()) {
+            editor = QStyledItemDelegate::createEditor(parent, option, index);
+            line = qobject_cast<QLineEdit*>(editor);
+        } else {
+            auto* box = new QComboBox(parent);
+            box->setEditable(true);
+            box->addItems(items);
+            editor = box;
+            line = box->lineEdit();
+        }
+        // Installed on the editor itself: a combo box takes the keys for its
+        // line edit.
+        if (line)
+            editor->installEventFilter(
+                new TypingRules(*line, model.table().fieldDef(model.columnField(index.column()))));
+        return editor;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
@@ -46,6 +103,11 @@ public:
     }
 
 protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (grid_.wholeRows()) option->state &= ~QStyle::State_HasFocus;
+    }
+
     bool eventFilter(QObject* object, QEvent* event) override {
         // Ctrl+Del is the window's (delete the record), not the cell's.
         if (event->type() == QEvent::ShortcutOverride) {
@@ -117,13 +179,25 @@ void THbDBGrid::setAlwaysEditing(bool on) {
                        : editTriggers() & ~QAbstractItemView::CurrentChanged);
 }
 
+void THbDBGrid::setWholeRows() {
+    wholeRows_ = true;
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    const QModelIndex now = currentIndex();
+    if (now.isValid())
+        selectionModel()->select(now, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void THbDBGrid::followTable(int row) {
     if (row < 0 || row >= model_.rowCount()) return;
     const QModelIndex now = currentIndex();
-    if (now.isValid() && now.row() == row) return;
+    if (now.isValid() && now.row() == row && (!wholeRows_ || rowPicked(row))) return;
     syncing_ = true;
     const int column = now.isValid() ? now.column() : 0;
-    selectionModel()->setCurrentIndex(model_.index(row, column), QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(model_.index(row, column),
+                                      wholeRows_
+                                          ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                          : QItemSelectionModel::NoUpdate);
     scrollTo(model_.index(row, column));
     syncing_ = false;
 }
@@ -172,6 +246,18 @@ std::vector<Bookmark> THbDBGrid::selectedBookmarks() const {
     return result;
 }
 
+void THbDBGrid::showRecord(Bookmark record) {
+    const int row = model_.table().rowOf(record);
+    if (row < 0) return;
+    const QModelIndex now = currentIndex();
+    const QModelIndex cell = model_.index(row, now.isValid() ? now.column() : 0);
+    syncing_ = true;
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    syncing_ = false;
+    scrollTo(cell);
+    setFocus();
+}
+
 void THbDBGrid::editCurrent(const std::string& field) {
     const int row = model_.table().currentRow();
     const int column = model_.columnOf(field);
@@ -200,9 +286,10 @@ bool THbDBGrid::previewKey(QKeyEvent* event) {
 void THbDBGrid::keyPressEvent(QKeyEvent* event) {
     if (previewKey(event)) return;
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    // Escape drops the record's changes (a new record goes away).
+    // Escape drops the record's changes: a new record goes away, unless
+    // something was typed into it, which is never thrown away unasked.
     if (event->key() == Qt::Key_Escape && model_.table().state() != TableState::Browse) {
-        model_.table().cancel();
+        if (!model_.newRecordTyped()) model_.table().cancel();
         return;
     }
     if (enter && (event->modifiers() & Qt::ControlModifier)) {

@@ -31,11 +31,18 @@ public:
 
     // The cell editor opens on every cell that becomes current.
     void setAlwaysEditing(bool on);
+    // A list that picks one whole row: the current row is the selection,
+    // shown without a frame around a cell.
+    void setWholeRows();
+    bool wholeRows() const { return wholeRows_; }
 
     // The selected records in the order they were picked, without those
     // deleted since.
     std::vector<Bookmark> selectedBookmarks() const;
 
+    // Moves to the record, selects its row alone, scrolls it into view and
+    // takes the focus.
+    void showRecord(Bookmark record);
     // Moves to the cell of the table's current record and opens its editor.
     void editCurrent(const std::string& field);
     // Hands the text of an open cell editor to the table and closes it.
@@ -66,6 +73,7 @@ private:
     std::function<bool(QKeyEvent*)> keyPreview_;
     bool sortOnTitle_ = true;
     bool syncing_ = false;
+    bool wholeRows_ = false;
     std::vector<Bookmark> picked_;
 };
 

@@ -103,12 +103,19 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
     try {
         if (table_.currentRow() != index.row()) table_.moveTo(index.row());
         if (table_.state() == TableState::Browse) table_.edit();
+        const std::string before = table_.text(field);
         table_.setText(field, value.toString().toStdString());
+        if (table_.state() == TableState::Insert && table_.text(field) != before)
+            typedNewRecord_ = table_.bookmark();
         return true;
     } catch (const std::exception& e) {
         reportError(e.what());
         return false;
     }
+}
+
+bool TableModel::newRecordTyped() const {
+    return table_.state() == TableState::Insert && typedNewRecord_ == table_.bookmark();
 }
 
 void TableModel::sortByColumn(int column) {

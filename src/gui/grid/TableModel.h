@@ -49,6 +49,9 @@ public:
     // field's conversion; a refusal is reported and the value stays.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
+    // The table's new record holds a value the person typed.
+    bool newRecordTyped() const;
+
     // Rows are being removed or the table reset: row numbers told meanwhile
     // may name records the table no longer holds there.
     bool rowsChanging() const { return rowsChanging_; }
@@ -77,6 +80,7 @@ private:
     std::function<RowColour(int)> rowColour_;
     std::function<void(const std::string&)> error_;
     bool rowsChanging_ = false;
+    Bookmark typedNewRecord_ = 0;
 };
 
 } // namespace zelny
