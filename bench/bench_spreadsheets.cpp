@@ -43,8 +43,7 @@ void Import3500(benchmark::State& state, const char* extension) {
     }
     Codes target;
     for (auto _ : state) {
-        const ImportResult r =
-            ImportSheet(target.dm, 1, readSheetFile(path), {ImportMode::Replace, false});
+        const ImportResult r = ImportSheet(target.dm, 1, readSheetFile(path), {ImportMode::Replace, false});
         if (r.added != 3500) state.SkipWithError("not every code was imported");
     }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));

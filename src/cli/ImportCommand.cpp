@@ -28,7 +28,8 @@ int runImport(const std::vector<std::string>& rawWords) {
     std::set<std::string> flags = modelFlagOptions;
     flags.insert("--skip-invalid");
     const Arguments args = parseArguments(words, values, flags);
-    if (args.positional.size() != 2) throw UsageError("Polecenie import wymaga nazwy tabeli i pliku arkusza.");
+    if (args.positional.size() != 2)
+        throw UsageError("Polecenie import wymaga nazwy tabeli i pliku arkusza.");
     const int index = tableIndexFromName(args.positional[0]);
     const std::string& sheetFile = args.positional[1];
     const auto output = args.value("--output");
@@ -58,8 +59,9 @@ int runImport(const std::vector<std::string>& rawWords) {
         return ExitFailure;
     }
     s.doc.SaveDocument(*output, sections);
-    std::cout << formatText("%s: zaimportowano %d (nowe: %d, zmienione: %d)",
-                            {sectionNames[index], result.added + result.updated, result.added, result.updated})
+    std::cout << formatText(
+                     "%s: zaimportowano %d (nowe: %d, zmienione: %d)",
+                     {sectionNames[index], result.added + result.updated, result.added, result.updated})
               << '\n';
     if (result.badRows > 0) printError(formatText("Pominięte wiersze z błędami: %d.", {result.badRows}));
     std::cout << recordCountLine(index, s.dm.TableByIndex(index)->recordCount()) << '\n';

@@ -62,9 +62,12 @@ void printUsage(std::ostream& out) {
            "(także SIGTERM i SIGHUP)\n"
            "przerywa transmisję. engine wypisuje przebieg transmisji na stdout, pozostałe polecenia na "
            "stderr.\n"
-           "export zapisuje tabelę dokumentu jako arkusz CSV albo XLSX (--counters: z licznikami sprzedaży).\n"
-           "import wczytuje arkusz do tabeli: nowego dokumentu albo dokumentu --into; --mode merge (domyślnie)\n"
-           "zmienia rekordy o tych samych numerach i dodaje nowe, replace najpierw opróżnia tabelę. Gdy któryś\n"
+           "export zapisuje tabelę dokumentu jako arkusz CSV albo XLSX (--counters: z licznikami "
+           "sprzedaży).\n"
+           "import wczytuje arkusz do tabeli: nowego dokumentu albo dokumentu --into; --mode merge "
+           "(domyślnie)\n"
+           "zmienia rekordy o tych samych numerach i dodaje nowe, replace najpierw opróżnia tabelę. Gdy "
+           "któryś\n"
            "wiersz jest błędny, nic nie jest importowane, chyba że podano --skip-invalid.\n";
 }
 

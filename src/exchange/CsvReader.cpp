@@ -93,7 +93,8 @@ Sheet readCsv(std::string_view content, const std::string& fileName) {
     csv_set_delim(parser.get(), static_cast<unsigned char>(separator));
     csv_set_space_func(parser.get(), separator == '\t' ? blankOnly : blankOrTab);
     CsvRows rows;
-    if (csv_parse(parser.get(), text.data(), text.size(), CsvRows::cell, CsvRows::rowEnd, &rows) != text.size())
+    if (csv_parse(parser.get(), text.data(), text.size(), CsvRows::cell, CsvRows::rowEnd, &rows) !=
+        text.size())
         throw EZelnyFileError(formatText("Nie można odczytać pliku \"%s\": %s.",
                                          {fileName, csv_strerror(csv_error(parser.get()))}));
     csv_fini(parser.get(), CsvRows::cell, CsvRows::rowEnd, &rows);

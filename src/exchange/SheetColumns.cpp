@@ -11,7 +11,7 @@ namespace {
 
 // The counters the register reports; the editors show them read-only.
 bool isCounter(std::string_view field) {
-    static constexpr std::array<std::string_view, 8> counters = {"LDW", "LDI",  "LOW",  "LOI",
+    static constexpr std::array<std::string_view, 8> counters = {"LDW",  "LDI",  "LOW",  "LOI",
                                                                  "LDWw", "LDIw", "LDWz", "LDIz"};
     return std::find(counters.begin(), counters.end(), field) != counters.end();
 }
@@ -42,8 +42,15 @@ std::vector<SheetColumn> sheetColumns(const Table& table, bool counters) {
 }
 
 std::string headerKey(std::string_view header) {
-    static constexpr std::array<std::pair<std::string_view, char>, 9> polish = {
-        {{"Ą", 'A'}, {"Ć", 'C'}, {"Ę", 'E'}, {"Ł", 'L'}, {"Ń", 'N'}, {"Ó", 'O'}, {"Ś", 'S'}, {"Ź", 'Z'}, {"Ż", 'Z'}}};
+    static constexpr std::array<std::pair<std::string_view, char>, 9> polish = {{{"Ą", 'A'},
+                                                                                 {"Ć", 'C'},
+                                                                                 {"Ę", 'E'},
+                                                                                 {"Ł", 'L'},
+                                                                                 {"Ń", 'N'},
+                                                                                 {"Ó", 'O'},
+                                                                                 {"Ś", 'S'},
+                                                                                 {"Ź", 'Z'},
+                                                                                 {"Ż", 'Z'}}};
     const std::string upper = upperCp1250(header);
     std::string key;
     for (std::size_t i = 0; i < upper.size();) {

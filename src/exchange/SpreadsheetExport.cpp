@@ -1,8 +1,8 @@
 #include "exchange/SpreadsheetExport.h"
 
-#include "data/NumberText.h"
 #include "common/Cp1250.h"
 #include "common/Errors.h"
+#include "data/NumberText.h"
 #include "docfile/FileIo.h"
 #include "exchange/CsvWriter.h"
 #include "exchange/EditorCommands.h"
@@ -31,8 +31,10 @@ SheetCell cellOf(const Table& t, int row, const SheetColumn& column) {
     const Value& v = t.valueAt(row, column.field);
     if (isNull(v)) return {};
     const FieldDef& f = t.fields()[column.field];
-    if (const auto* c = std::get_if<Currency>(&v)) return SheetCell::makeNumber(plainCurrency(*c), column.decimals);
-    if (const auto* d = std::get_if<double>(&v)) return SheetCell::makeNumber(shortestNumber(*d), column.decimals);
+    if (const auto* c = std::get_if<Currency>(&v))
+        return SheetCell::makeNumber(plainCurrency(*c), column.decimals);
+    if (const auto* d = std::get_if<double>(&v))
+        return SheetCell::makeNumber(shortestNumber(*d), column.decimals);
     if (const auto* i = std::get_if<std::int64_t>(&v)) return SheetCell::makeNumber(std::to_string(*i), 0);
     return SheetCell::makeText(f.getText ? t.displayTextAt(row, column.field) : t.textAt(row, column.field));
 }

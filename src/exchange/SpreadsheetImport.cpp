@@ -1,8 +1,8 @@
 #include "exchange/SpreadsheetImport.h"
 
-#include "data/NumberText.h"
 #include "common/Cp1250.h"
 #include "common/Errors.h"
+#include "data/NumberText.h"
 #include "docfile/FileIo.h"
 #include "exchange/CsvReader.h"
 #include "exchange/EditorCommands.h"
@@ -24,8 +24,8 @@ bool isDigit(char c) {
 // The length of a blank used between digit groups at pos: a space, a
 // no-break space or a narrow no-break space; 0 for anything else.
 std::size_t groupBlankAt(std::string_view s, std::size_t pos) {
-    for (const std::string_view blank : {std::string_view(" "), std::string_view("\u00A0"),
-                                         std::string_view("\u202F")})
+    for (const std::string_view blank :
+         {std::string_view(" "), std::string_view("\u00A0"), std::string_view("\u202F")})
         if (s.substr(pos, blank.size()) == blank) return blank.size();
     return 0;
 }
@@ -125,8 +125,8 @@ HeaderMap mapHeader(const Table& table, const SheetRow& header, std::vector<std:
             if (!column) {
                 unknown.push_back(cell.text);
             } else if (map.present[column->field]) {
-                throw EZelnyError(
-                    formatText("Kolumna \"%s\" występuje w nagłówku arkusza więcej niż raz.", {column->title}));
+                throw EZelnyError(formatText("Kolumna \"%s\" występuje w nagłówku arkusza więcej niż raz.",
+                                             {column->title}));
             } else {
                 map.present[column->field] = true;
                 if (table.fields()[column->field].name == "Numer") numberColumn = i;
@@ -259,7 +259,8 @@ void apply(Table& target, Table& staged, ImportMode mode, ImportResult& result) 
     if (mode == ImportMode::Replace) target.clear();
     std::map<std::int64_t, Bookmark> numbers;
     for (int r = 0; r < target.recordCount(); ++r)
-        if (!isNull(target.valueAt(r, "Numer"))) numbers.emplace(target.integerAt(r, "Numer"), target.bookmarkAt(r));
+        if (!isNull(target.valueAt(r, "Numer")))
+            numbers.emplace(target.integerAt(r, "Numer"), target.bookmarkAt(r));
     for (int r = 0; r < staged.recordCount(); ++r) {
         const std::int64_t numer = staged.integerAt(r, "Numer");
         const auto copy = [&] {
@@ -314,8 +315,8 @@ ImportResult ImportSheet(TDM& dm, int index, const Sheet& sheet, const ImportOpt
     return result;
 }
 
-std::optional<ImportResult> ImportIntoEditor(TDM& dm, Dialogs& dialogs, int index, const std::string& fileName,
-                                             const ImportOptions& options) {
+std::optional<ImportResult> ImportIntoEditor(TDM& dm, Dialogs& dialogs, int index,
+                                             const std::string& fileName, const ImportOptions& options) {
     Table& table = *dm.TableByIndex(index);
     StorePendingEdit(table);
     const Sheet sheet = readSheetFile(fileName);

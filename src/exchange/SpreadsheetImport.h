@@ -4,8 +4,8 @@
 // model's record checks, as if typed into the grid; all bad rows are
 // reported together, and nothing changes while any row is bad unless the
 // bad rows are to be skipped.
-#include "data/TDM.h"
 #include "common/Dialogs.h"
+#include "data/TDM.h"
 #include "exchange/Sheet.h"
 
 #include <optional>
@@ -51,8 +51,8 @@ ImportResult ImportSheet(TDM& dm, int index, const Sheet& sheet, const ImportOpt
 
 // The editors' command: a replace is confirmed first ("Czy chcesz usunąć
 // wszystkie kody ?"); none when it is declined.
-std::optional<ImportResult> ImportIntoEditor(TDM& dm, Dialogs& dialogs, int index, const std::string& fileName,
-                                             const ImportOptions& options);
+std::optional<ImportResult> ImportIntoEditor(TDM& dm, Dialogs& dialogs, int index,
+                                             const std::string& fileName, const ImportOptions& options);
 
 // The report for the person: unknown columns, the bad rows one a line,
 // then what was done.

@@ -148,7 +148,8 @@ WorkbookParts findParts(const Package& package, const std::string& fileName) {
         if (name != "Relationship") return;
         const std::string type = attribute(attrs, "Type");
         const std::string target = attribute(attrs, "Target");
-        if (!firstSheetId.empty() && attribute(attrs, "Id") == firstSheetId) parts.sheet = partOfTarget(target);
+        if (!firstSheetId.empty() && attribute(attrs, "Id") == firstSheetId)
+            parts.sheet = partOfTarget(target);
         if (type.ends_with("/sharedStrings")) parts.sharedStrings = partOfTarget(target);
     };
     rel.parse(*rels, fileName);

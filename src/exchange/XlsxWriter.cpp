@@ -60,12 +60,15 @@ double plainValue(const std::string& plain) {
 
 void check(lxw_error error, const std::string& fileName) {
     if (error != LXW_NO_ERROR)
-        throw EZelnyFileError(formatText("Nie można zapisać pliku \"%s\": %s.", {fileName, lxw_strerror(error)}));
+        throw EZelnyFileError(
+            formatText("Nie można zapisać pliku \"%s\": %s.", {fileName, lxw_strerror(error)}));
 }
 
 } // namespace
 
 void writeXlsx(const Sheet& sheet, const std::string& sheetName, const std::string& fileName) {
+    // A target that cannot be replaced is refused before the work.
+    checkSaveTarget(fileName);
     const PrivateFolder folder;
     const std::string work = (folder.path() / "arkusz.xlsx").string();
     const std::string tmpdir = folder.path().string();

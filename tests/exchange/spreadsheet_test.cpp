@@ -1,7 +1,5 @@
 // Spreadsheets: CSV and XLSX written and read back, the dialects people's
 // files come in, the header rules and the report of bad rows.
-#include "support/DocFixture.h"
-#include "support/FakeDialogs.h"
 #include "common/Errors.h"
 #include "exchange/CsvReader.h"
 #include "exchange/CsvWriter.h"
@@ -9,6 +7,8 @@
 #include "exchange/SpreadsheetExport.h"
 #include "exchange/SpreadsheetImport.h"
 #include "exchange/XlsxReader.h"
+#include "support/DocFixture.h"
+#include "support/FakeDialogs.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -159,8 +159,8 @@ TEST_F(Sheets, XlsxHoldsNumbersAsNumbersUnderABoldFrozenHeader) {
     ExportTable(f.dm.MDKody, 1, name, true);
     const Sheet sheet = readXlsx(readBytes(name), name);
     ASSERT_EQ(sheet.size(), 2u);
-    EXPECT_THAT(texts(sheet[0]),
-                ElementsAre("Numer", "Nazwa", "Grupa", "Cena", "Rodzaj Ceny", "Wartość sprz.", "Ilość sprz."));
+    EXPECT_THAT(texts(sheet[0]), ElementsAre("Numer", "Nazwa", "Grupa", "Cena", "Rodzaj Ceny",
+                                             "Wartość sprz.", "Ilość sprz."));
     const auto& cells = sheet[1].cells;
     EXPECT_EQ(cells[0].kind, SheetCell::Kind::Number);
     EXPECT_EQ(cells[1].kind, SheetCell::Kind::Text); // a name of digits stays text
@@ -205,17 +205,26 @@ struct Dialect {
 
 TEST(CsvDialects, AreReadAsTheyAreMeant) {
     const std::vector<Dialect> cases = {
-        {"UTF-8 z BOM, średnik", "\xEF\xBB\xBFNumer;Nazwa\r\n1;Żółw\r\n", {{"Numer", "Nazwa"}, {"1", "Żółw"}}},
-        {"UTF-8 bez BOM, przecinek, LF", "Numer,Nazwa,Cena\n1,Żółw,\"1,50\"\n",
+        {"UTF-8 z BOM, średnik",
+         "\xEF\xBB\xBFNumer;Nazwa\r\n1;Żółw\r\n",
+         {{"Numer", "Nazwa"}, {"1", "Żółw"}}},
+        {"UTF-8 bez BOM, przecinek, LF",
+         "Numer,Nazwa,Cena\n1,Żółw,\"1,50\"\n",
          {{"Numer", "Nazwa", "Cena"}, {"1", "Żółw", "1,50"}}},
-        {"cp1250, tabulator", toCp1250("Numer\tNazwa\r\n1\tŻółw gęś\r\n"),
+        {"cp1250, tabulator",
+         toCp1250("Numer\tNazwa\r\n1\tŻółw gęś\r\n"),
          {{"Numer", "Nazwa"}, {"1", "Żółw gęś"}}},
         {"tabulator z odstępami", "Numer\tNazwa\n1\t  Ala \n", {{"Numer", "Nazwa"}, {"1", "Ala"}}},
-        {"średnik i przecinki w nagłówku", "Numer;Nazwa, opis;Cena\n1;a,b;2,5\n",
+        {"średnik i przecinki w nagłówku",
+         "Numer;Nazwa, opis;Cena\n1;a,b;2,5\n",
          {{"Numer", "Nazwa, opis", "Cena"}, {"1", "a,b", "2,5"}}},
         {"separator w cudzysłowie", "Numer;Nazwa\r\n1;\"A;B\"\r\n", {{"Numer", "Nazwa"}, {"1", "A;B"}}},
-        {"cudzysłów podwojony", "Numer;Nazwa\r\n1;\"Ala \"\"ma\"\"\"\r\n", {{"Numer", "Nazwa"}, {"1", "Ala \"ma\""}}},
-        {"koniec wiersza w cudzysłowie", "Numer;Nazwa\r\n1;\"a\r\nb\"\r\n", {{"Numer", "Nazwa"}, {"1", "a\r\nb"}}},
+        {"cudzysłów podwojony",
+         "Numer;Nazwa\r\n1;\"Ala \"\"ma\"\"\"\r\n",
+         {{"Numer", "Nazwa"}, {"1", "Ala \"ma\""}}},
+        {"koniec wiersza w cudzysłowie",
+         "Numer;Nazwa\r\n1;\"a\r\nb\"\r\n",
+         {{"Numer", "Nazwa"}, {"1", "a\r\nb"}}},
         {"bez końca ostatniego wiersza", "Numer;Nazwa\r\n1;x", {{"Numer", "Nazwa"}, {"1", "x"}}},
         {"CR jako koniec wiersza", "Numer;Nazwa\r1;x\r", {{"Numer", "Nazwa"}, {"1", "x"}}},
     };
@@ -250,7 +259,7 @@ TEST(CsvDialects, Utf16IsRefusedWithAClearMessage) {
 TEST(SheetImport, NumbersAreTakenAsPeopleWriteThem) {
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"1 234,56 zł", "1234.56"}, {"1\u00A0234,56", "1234.56"}, {"1\u202F234.5 ZŁ", "1234.5"},
-        {"  0,01 ", "0.01"},        {"999999,99zł", "999999.99"},  {"12", "12"},
+        {"  0,01 ", "0.01"},        {"999999,99zł", "999999.99"}, {"12", "12"},
     };
     for (const auto& [text, expected] : cases) {
         DocFixture f;
@@ -263,18 +272,20 @@ TEST(SheetImport, NumbersAreTakenAsPeopleWriteThem) {
         const ImportResult r = ImportSheet(f.dm, 2, textSheet({{"Numer", "Cena"}, {"1", bad}}), {});
         EXPECT_FALSE(r.applied) << bad;
         ASSERT_EQ(r.problems.size(), 1u) << bad;
-        EXPECT_THAT(r.problems[0].message, testing::HasSubstr("nie jest poprawną wartością zmniennoprzecinkową"));
+        EXPECT_THAT(r.problems[0].message,
+                    testing::HasSubstr("nie jest poprawną wartością zmniennoprzecinkową"));
         EXPECT_EQ(r.problems[0].value, bad);
     }
 }
 
 TEST(SheetImport, HeadersMatchTitlesAndFieldNamesWhateverTheirCaseAndMarks) {
     DocFixture f;
-    const ImportResult r = ImportSheet(
-        f.dm, 1,
-        textSheet({{"CENA", "rodzaj ceny", "Kod kreskowy", "numer", "", "grupa", "NAZWA", "wartosc sprz.", "ldi"},
-                   {"2,5", "wprowadz.", "590", "7", "", "3", "Masło", "-1", "2"}}),
-        {});
+    const ImportResult r =
+        ImportSheet(f.dm, 1,
+                    textSheet({{"CENA", "rodzaj ceny", "Kod kreskowy", "numer", "", "grupa", "NAZWA",
+                                "wartosc sprz.", "ldi"},
+                               {"2,5", "wprowadz.", "590", "7", "", "3", "Masło", "-1", "2"}}),
+                    {});
     ASSERT_TRUE(r.applied);
     EXPECT_THAT(r.unknownColumns, ElementsAre("Kod kreskowy"));
     EXPECT_THAT(valuesOf(f.dm.MDKody), ElementsAre("7|Masło|3|2.5|1|-1|2"));
@@ -312,15 +323,15 @@ TEST(SheetImport, AllBadRowsAreReportedAndNothingChanges) {
     f.dm.Modified = false;
     const Sheet sheet = textSheet({
         {"Numer", "Nazwa", "Grupa", "Cena", "Rodzaj Ceny"},
-        {"2", "Chleb", "1", "abc", "Program."},              // 2
-        {"3", "Bardzo długa nazwa", "1", "1", "P"},          // 3
-        {"4", "Masło", "31", "1", "P"},                      // 4
-        {"5", "Ser", "1", "1000000", "X"},                   // 5: two faults
-        {"6", "Mleko", "1", "2,10", "W"},                    // 6
-        {"6", "Kefir", "1", "1", "W"},                       // 7
-        {"", "", "", "", ""},                                // 8
-        {"3600", "Jajka", "1", "1", "P"},                    // 9
-        {"8", "Jogurt", "", "1", "P"},                       // 10
+        {"2", "Chleb", "1", "abc", "Program."},     // 2
+        {"3", "Bardzo długa nazwa", "1", "1", "P"}, // 3
+        {"4", "Masło", "31", "1", "P"},             // 4
+        {"5", "Ser", "1", "1000000", "X"},          // 5: two faults
+        {"6", "Mleko", "1", "2,10", "W"},           // 6
+        {"6", "Kefir", "1", "1", "W"},              // 7
+        {"", "", "", "", ""},                       // 8
+        {"3600", "Jajka", "1", "1", "P"},           // 9
+        {"8", "Jogurt", "", "1", "P"},              // 10
     });
     const ImportResult r = ImportSheet(f.dm, 1, sheet, {});
     EXPECT_FALSE(r.applied);
@@ -328,25 +339,27 @@ TEST(SheetImport, AllBadRowsAreReportedAndNothingChanges) {
     std::vector<std::string> lines;
     for (const RowProblem& p : r.problems)
         lines.push_back(problemLine(p));
-    EXPECT_THAT(lines,
-                ElementsAre("Wiersz 2, kolumna \"Cena\", wartość \"abc\": \"abc\" nie jest poprawną wartością "
-                            "zmniennoprzecinkową dla pola \"Cena\"",
-                            "Wiersz 3, kolumna \"Nazwa\", wartość \"Bardzo długa nazwa\": Tekst \"Bardzo długa "
-                            "nazwa\" jest za długi dla pola \"Nazwa\": najwyżej 16 znaków.",
-                            "Wiersz 4, kolumna \"Grupa\", wartość \"31\": 31 nie jest poprawną wartością pola "
-                            "\"Grupa\".  Dopuszczalna wartość jest z zakresu 1 do 30",
-                            "Wiersz 5, kolumna \"Cena\", wartość \"1000000\": 1000000 nie jest poprawną wartością "
-                            "pola \"Cena\".  Dopuszczalna wartość jest z zakresu 0 do 999999.99",
-                            "Wiersz 5, kolumna \"Rodzaj Ceny\", wartość \"X\": \"X\" nie jest prawidłową wartością "
-                            "pola \"Rodzaj Ceny\". Dozwolone wartości to Program. i Wprowadz..",
-                            "Wiersz 7, kolumna \"Numer\", wartość \"6\": Numery nie mogą się powtarzać: numer 6 "
-                            "jest już w wierszu 6.",
-                            "Wiersz 9, kolumna \"Numer\", wartość \"3600\": 3600 nie jest poprawną wartością pola "
-                            "\"Numer\".  Dopuszczalna wartość jest z zakresu 1 do 3500",
-                            "Wiersz 10, kolumna \"Grupa\", wartość \"\": Pole \"Grupa\" musi posiadać wartość"));
+    EXPECT_THAT(
+        lines,
+        ElementsAre("Wiersz 2, kolumna \"Cena\", wartość \"abc\": \"abc\" nie jest poprawną wartością "
+                    "zmniennoprzecinkową dla pola \"Cena\"",
+                    "Wiersz 3, kolumna \"Nazwa\", wartość \"Bardzo długa nazwa\": Tekst \"Bardzo długa "
+                    "nazwa\" jest za długi dla pola \"Nazwa\": najwyżej 16 znaków.",
+                    "Wiersz 4, kolumna \"Grupa\", wartość \"31\": 31 nie jest poprawną wartością pola "
+                    "\"Grupa\".  Dopuszczalna wartość jest z zakresu 1 do 30",
+                    "Wiersz 5, kolumna \"Cena\", wartość \"1000000\": 1000000 nie jest poprawną wartością "
+                    "pola \"Cena\".  Dopuszczalna wartość jest z zakresu 0 do 999999.99",
+                    "Wiersz 5, kolumna \"Rodzaj Ceny\", wartość \"X\": \"X\" nie jest prawidłową wartością "
+                    "pola \"Rodzaj Ceny\". Dozwolone wartości to Program. i Wprowadz..",
+                    "Wiersz 7, kolumna \"Numer\", wartość \"6\": Numery nie mogą się powtarzać: numer 6 "
+                    "jest już w wierszu 6.",
+                    "Wiersz 9, kolumna \"Numer\", wartość \"3600\": 3600 nie jest poprawną wartością pola "
+                    "\"Numer\".  Dopuszczalna wartość jest z zakresu 1 do 3500",
+                    "Wiersz 10, kolumna \"Grupa\", wartość \"\": Pole \"Grupa\" musi posiadać wartość"));
     EXPECT_THAT(valuesOf(f.dm.MDKody), ElementsAre("1|Stary|1|1|0|0|0"));
     EXPECT_FALSE(f.dm.Modified);
-    EXPECT_THAT(importReport(r, 1), testing::EndsWith("Wiersze z błędami: 7. Nic nie zostało zaimportowane."));
+    EXPECT_THAT(importReport(r, 1),
+                testing::EndsWith("Wiersze z błędami: 7. Nic nie zostało zaimportowane."));
 
     const ImportResult skipped = ImportSheet(f.dm, 1, sheet, {ImportMode::Merge, true});
     EXPECT_TRUE(skipped.applied);
@@ -354,12 +367,14 @@ TEST(SheetImport, AllBadRowsAreReportedAndNothingChanges) {
     EXPECT_THAT(valuesOf(f.dm.MDKody), ElementsAre("1|Stary|1|1|0|0|0", "6|Mleko|1|2.1|1|0|0"));
     EXPECT_TRUE(f.dm.Modified);
     EXPECT_THAT(importReport(skipped, 1),
-                testing::EndsWith("Kody: zaimportowano 1 (nowe: 1, zmienione: 0).\r\nPominięte wiersze z błędami: 7."));
+                testing::EndsWith(
+                    "Kody: zaimportowano 1 (nowe: 1, zmienione: 0).\r\nPominięte wiersze z błędami: 7."));
 }
 
 TEST(SheetImport, ModelLimitsAreThoseOfTheConfiguredRegister) {
     DocFixture f(ModelConfig{KindA235, 1, true}); // version B with deposits: 940 codes, 30 deposits
-    const ImportResult codes = ImportSheet(f.dm, 1, textSheet({{"Numer", "Grupa"}, {"940", "20"}, {"941", "21"}}), {});
+    const ImportResult codes =
+        ImportSheet(f.dm, 1, textSheet({{"Numer", "Grupa"}, {"940", "20"}, {"941", "21"}}), {});
     ASSERT_EQ(codes.problems.size(), 1u);
     EXPECT_EQ(codes.problems[0].row, 3);
     EXPECT_EQ(codes.problems[0].message,
@@ -377,7 +392,8 @@ TEST(SheetImport, MergeUpdatesTheNamedFieldsAndAddsNewRecords) {
     DocFixture f;
     f.code(1, "Chleb", 4, "2,00", "1");
     f.code(2, "Bułka", 4, "0,50");
-    const ImportResult r = ImportSheet(f.dm, 1, textSheet({{"Numer", "Cena"}, {"2", "0,60"}, {"7", "1,5"}}), {});
+    const ImportResult r =
+        ImportSheet(f.dm, 1, textSheet({{"Numer", "Cena"}, {"2", "0,60"}, {"7", "1,5"}}), {});
     EXPECT_EQ(r.added, 1);
     EXPECT_EQ(r.updated, 1);
     // Absent fields: a merged record keeps its own, a new one takes the
@@ -393,7 +409,8 @@ TEST(SheetImport, MergeUpdatesTheNamedFieldsAndAddsNewRecords) {
 TEST(SheetImport, AMergedRecordIsCheckedAsItWillBe) {
     DocFixture f(ModelConfig{KindA235, 0, true}); // deposits as codes 1 to 50 in groups 9 and 10
     f.code(20, "Butelka", 9, "0,50");
-    const ImportResult r = ImportSheet(f.dm, 1, textSheet({{"Numer", "Cena"}, {"20", "0,60"}, {"21", "1"}}), {});
+    const ImportResult r =
+        ImportSheet(f.dm, 1, textSheet({{"Numer", "Cena"}, {"20", "0,60"}, {"21", "1"}}), {});
     ASSERT_EQ(r.problems.size(), 1u); // code 21 would be a new code in group 1
     EXPECT_EQ(r.problems[0].row, 3);
     EXPECT_EQ(r.problems[0].message, "Numer kodu (nie będącego kaucją) nie może być mniejszy niż 51.");
@@ -402,7 +419,8 @@ TEST(SheetImport, AMergedRecordIsCheckedAsItWillBe) {
 TEST(SheetImport, SkippingEveryRowChangesNothing) {
     DocFixture f;
     f.deposit(1, "1");
-    const ImportResult r = ImportSheet(f.dm, 2, textSheet({{"Numer", "Cena"}, {"x", "1"}}), {ImportMode::Replace, true});
+    const ImportResult r =
+        ImportSheet(f.dm, 2, textSheet({{"Numer", "Cena"}, {"x", "1"}}), {ImportMode::Replace, true});
     EXPECT_FALSE(r.applied);
     EXPECT_EQ(f.dm.MDKaucje.recordCount(), 1);
 }
@@ -410,7 +428,8 @@ TEST(SheetImport, SkippingEveryRowChangesNothing) {
 TEST(SheetImport, ReplaceIsConfirmedAsTheClearAllIs) {
     DocFixture f;
     f.code(1, "Chleb", 1, "1");
-    const std::string name = (fs::temp_directory_path() / ("zelny-confirm-" + std::to_string(getpid()) + ".csv")).string();
+    const std::string name =
+        (fs::temp_directory_path() / ("zelny-confirm-" + std::to_string(getpid()) + ".csv")).string();
     writeBytes(name, "Numer;Nazwa\r\n2;Nowy\r\n");
     FakeDialogs person;
     person.answers = {Dialogs::Answer::No};
@@ -426,7 +445,8 @@ TEST(SheetImport, ReplaceIsConfirmedAsTheClearAllIs) {
 // --- XLSX from other writers ---
 
 TEST(XlsxFromOtherWriters, TheOpenpyxlFixtureIsReadAndItsFormulaRowReported) {
-    const std::string name = std::string(std::getenv("ZELNY_SOURCE")) + "/tests/exchange/data/kody-openpyxl.xlsx";
+    const std::string name =
+        std::string(std::getenv("ZELNY_SOURCE")) + "/tests/exchange/data/kody-openpyxl.xlsx";
     const Sheet sheet = readSheetFile(name);
     std::vector<int> numbers;
     for (const SheetRow& r : sheet)

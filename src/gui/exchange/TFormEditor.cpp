@@ -139,7 +139,8 @@ void TFormEditor::exportSheet() {
         const Dialogs::Answer counters =
             context_.dialogs.ask("Czy zapisać w arkuszu także liczniki sprzedaży ?", Severity::Confirmation);
         if (counters == Dialogs::Answer::Cancel) return;
-        ExportTable(table_, sectionOf(context_.dm, table_), file.toStdString(), counters == Dialogs::Answer::Yes);
+        ExportTable(table_, sectionOf(context_.dm, table_), file.toStdString(),
+                    counters == Dialogs::Answer::Yes);
     });
 }
 
@@ -149,7 +150,8 @@ void TFormEditor::importSheet() {
         const auto choice = formImport().choose();
         if (!choice) return;
         const int index = sectionOf(context_.dm, table_);
-        const auto result = ImportIntoEditor(context_.dm, context_.dialogs, index, choice->fileName, choice->options);
+        const auto result =
+            ImportIntoEditor(context_.dm, context_.dialogs, index, choice->fileName, choice->options);
         if (!result) return;
         const std::string report = importReport(*result, index);
         if (result->problems.empty() && result->unknownColumns.empty())

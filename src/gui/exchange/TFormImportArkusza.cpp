@@ -73,8 +73,9 @@ void TFormImportArkusza::browse() {
 std::optional<ImportChoice> TFormImportArkusza::choose() {
     EdPlik->setFocus();
     if (exec() != QDialog::Accepted) return std::nullopt;
-    return ImportChoice{EdPlik->text().trimmed().toStdString(),
-                        {RBZastap->isChecked() ? ImportMode::Replace : ImportMode::Merge, CBPomin->isChecked()}};
+    return ImportChoice{
+        EdPlik->text().trimmed().toStdString(),
+        {RBZastap->isChecked() ? ImportMode::Replace : ImportMode::Merge, CBPomin->isChecked()}};
 }
 
 } // namespace zelny
