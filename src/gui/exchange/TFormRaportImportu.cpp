@@ -16,7 +16,7 @@ TFormRaportImportu::TFormRaportImportu(QWidget* parent) : QDialog(parent) {
     MRaport = new QPlainTextEdit(this);
     MRaport->setObjectName("MRaport");
     MRaport->setReadOnly(true);
-    MRaport->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MRaport->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     MRaport->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName("BBOk");
