@@ -220,10 +220,11 @@ public:
         try {
             record.post();
         } catch (const EDataError& e) {
-            for (std::size_t f = 0; f < table_.fieldCount(); ++f)
-                if (table_.fields()[f].required && table_.isNull(f))
-                    return {{row.number, table_.fields()[f].displayLabel(), valueOf(table_.fields()[f].name),
-                             e.what()}};
+            // Only a required field left empty stops a post.
+            std::size_t f = 0;
+            while (f + 1 < table_.fieldCount() && !(table_.fields()[f].required && table_.isNull(f)))
+                ++f;
+            return {{row.number, table_.fields()[f].displayLabel(), valueOf(table_.fields()[f].name), e.what()}};
         }
         const int at = table_.currentRow();
         try {
