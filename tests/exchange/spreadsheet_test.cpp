@@ -489,7 +489,7 @@ TEST_F(Sheets, AFormulaGivesTheResultItsWriterStored) {
 }
 
 TEST(XlsxFromOtherWriters, WhatIsNoWorkbookIsRefusedWithTheFileNamed) {
-    for (const std::string& bytes : {std::string("Numer;Nazwa\r\n"), std::string("PK\x03\x04 broken", 13)}) {
+    for (const std::string& bytes : {std::string("Numer;Nazwa\r\n"), std::string("PK\x03\x04 broken", 11)}) {
         try {
             readXlsx(bytes, "cennik.xlsx");
             ADD_FAILURE();
