@@ -96,5 +96,7 @@ int runDeleteCodes(const std::vector<std::string>& words);
 int runRead(const std::vector<std::string>& words);
 int runReport(const std::vector<std::string>& words);
 int runPorts(const std::vector<std::string>& words);
+int runExport(const std::vector<std::string>& words);
+int runImport(const std::vector<std::string>& words);
 
 } // namespace zelny::cli

@@ -2,6 +2,7 @@
 // The model, data module and document file a document command works with.
 #include "data/TDM.h"
 #include "cli/Cli.h"
+#include "common/Errors.h"
 #include "docfile/Document.h"
 
 #include <string>
@@ -16,6 +17,12 @@ struct DocumentSession {
     explicit DocumentSession(const Arguments& args)
         : profile(modelFromArguments(args)), dm(profile), doc(dm, numberFormatFromArguments(args)) {
         dm.setNumberFormat(doc.numberFormat());
+    }
+
+    // Deposits only on a model with a deposit table.
+    void requireTable(int index) const {
+        if (index == 2 && !profile.DepositTable)
+            throw EZelnyError("Wybrany model kasy nie ma tabeli kaucji (zob. --model i --no-deposits).");
     }
 };
 

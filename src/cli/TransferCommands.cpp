@@ -35,10 +35,7 @@ struct TransferSession {
     explicit TransferSession(const Arguments& args)
         : settings(transmissionFromArguments(args)), document(args), dialogs(document.dm, settings) {}
 
-    void requireTable(int index) const {
-        if (index == 2 && !document.profile.DepositTable)
-            throw EZelnyError("Wybrany model kasy nie ma tabeli kaucji (zob. --model i --no-deposits).");
-    }
+    void requireTable(int index) const { document.requireTable(index); }
 };
 
 // The rows of MDKody with the given numbers, in ascending order.

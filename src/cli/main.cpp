@@ -36,6 +36,13 @@ const Command commands[] = {
      "report grupy,kody,kaucje DOKUMENT|--from-register -o PLIK [--port NAZWA] [--baud N] [--model M] "
      "[--no-deposits] [--decimal SEP]",
      runReport},
+    {"export",
+     "export grupy|kody|kaucje DOKUMENT -o PLIK.csv|PLIK.xlsx [--counters] [--model M] [--no-deposits]",
+     runExport},
+    {"import",
+     "import grupy|kody|kaucje PLIK.csv|PLIK.xlsx -o DOKUMENT [--into ISTNIEJĄCY] [--mode replace|merge] "
+     "[--skip-invalid] [--model M] [--no-deposits] [--decimal SEP]",
+     runImport},
 };
 
 void printUsage(std::ostream& out) {
@@ -54,7 +61,14 @@ void printUsage(std::ostream& out) {
            "nie otwierając żadnego. --only (send kody) wysyła tylko kody o podanych numerach. Ctrl+C "
            "(także SIGTERM i SIGHUP)\n"
            "przerywa transmisję. engine wypisuje przebieg transmisji na stdout, pozostałe polecenia na "
-           "stderr.\n";
+           "stderr.\n"
+           "export zapisuje tabelę dokumentu jako arkusz CSV albo XLSX (--counters: z licznikami "
+           "sprzedaży).\n"
+           "import wczytuje arkusz do tabeli: nowego dokumentu albo dokumentu --into; --mode merge "
+           "(domyślnie)\n"
+           "zmienia rekordy o tych samych numerach i dodaje nowe, replace najpierw opróżnia tabelę. Gdy "
+           "któryś\n"
+           "wiersz jest błędny, nic nie jest importowane, chyba że podano --skip-invalid.\n";
 }
 
 } // namespace

@@ -68,6 +68,14 @@ bool decodeUtf8(std::string_view s, std::size_t& pos, char32_t& cp) {
 
 } // namespace
 
+bool isUtf8(std::string_view bytes) {
+    std::size_t pos = 0;
+    char32_t cp = 0;
+    while (pos < bytes.size())
+        if (!decodeUtf8(bytes, pos, cp)) return false;
+    return true;
+}
+
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);

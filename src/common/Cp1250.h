@@ -13,6 +13,9 @@ std::string toCp1250(std::string_view utf8);
 // Code page 1250 to UTF-8. Bytes the code page leaves undefined become U+FFFD.
 std::string fromCp1250(std::string_view cp1250);
 
+// True when the bytes are well-formed UTF-8 (plain ASCII included).
+bool isUtf8(std::string_view bytes);
+
 // Appends one character (code point) as UTF-8.
 void appendUtf8(std::string& out, char32_t cp);
 

@@ -2,6 +2,7 @@
 #include "support/DocFixture.h"
 #include "support/FakeDeviceTree.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -292,4 +293,62 @@ TEST_F(Cli, AReportNeedsADocumentWithTheSectionsItIsMadeFrom) {
     EXPECT_EQ(r.err, "Uwaga: wybrany model kasy nie obsługuje kaucji; raport nie zawiera sekcji Kaucje.\n"
                      "Raport nie zawierałby żadnej sekcji.\n");
     EXPECT_FALSE(fs::exists(dir / "r2.txt"));
+}
+
+TEST_F(Cli, ImportListsEveryBadRowAndWritesNothingUnlessSkipping) {
+    writeBytes(dir / "cennik.csv", "Numer;Nazwa;Grupa;Cena\r\n1;Chleb żytni;1;3,49\r\n2;Bułka;1;abc\r\n"
+                                   "3;Masło;31;5\r\n4;Ser;2;\"1 234,56 zł\"\r\n");
+    Result r = run({"import", "kody", "cennik.csv", "-o", "sklep.ztx", "--model", "275"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Wiersz 3, kolumna \"Cena\", wartość \"abc\": \"abc\" nie jest poprawną wartością "
+                     "zmniennoprzecinkową dla pola \"Cena\"\n"
+                     "Wiersz 4, kolumna \"Grupa\", wartość \"31\": 31 nie jest poprawną wartością pola \"Grupa\".  "
+                     "Dopuszczalna wartość jest z zakresu 1 do 30\n"
+                     "Wiersze z błędami: 2. Nic nie zostało zaimportowane (zob. --skip-invalid).\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(dir / "sklep.ztx"));
+
+    r = run({"import", "kody", "cennik.csv", "-o", "sklep.ztx", "--model", "275", "--skip-invalid"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Kody: zaimportowano 2 (nowe: 2, zmienione: 0)\nKody: 2 rekordy\n");
+    EXPECT_THAT(r.err, testing::EndsWith("Pominięte wiersze z błędami: 2.\n"));
+    r = run({"export", "kody", "sklep.ztx", "-o", "kody.csv", "--model", "275"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readBytes(dir / "kody.csv"), "\xEF\xBB\xBFNumer;Nazwa;Grupa;Cena;Rodzaj Ceny\r\n"
+                                           "1;Chleb żytni;1;3,49;Program.\r\n4;Ser;2;1234,56;Program.\r\n");
+}
+
+TEST_F(Cli, ImportIntoAnExistingDocumentKeepsItsOtherSections) {
+    writeBytes(dir / "grupy.csv", "Numer,Nazwa,VAT\n1,Pieczywo,B\n");
+    writeBytes(dir / "kody.csv", "Numer;Nazwa;Grupa;Wartość sprz.;Ilość sprz.\r\n5;Bułka;1;-12,50;3,5\r\n");
+    ASSERT_EQ(run({"import", "grupy", "grupy.csv", "-o", "a.ztx", "--model", "275"}).status, 0);
+    Result r = run({"import", "kody", "kody.csv", "--into", "a.ztx", "-o", "b.ztx", "--model", "275"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(run({"check", "b.ztx", "--model", "275"}).out, "Grupy: 1 rekord\nKody: 1 rekord\n");
+
+    // The counters a document keeps come out when asked.
+    r = run({"export", "kody", "b.ztx", "-o", "k.xlsx", "--counters", "--model", "275"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run({"import", "kody", "k.xlsx", "--into", "b.ztx", "-o", "c.ztx", "--mode", "replace", "--model", "275"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Kody: zaimportowano 1 (nowe: 1, zmienione: 0)\nKody: 1 rekord\n");
+    EXPECT_EQ(readBytes(dir / "c.ztx"), readBytes(dir / "b.ztx"));
+    EXPECT_NE(readBytes(dir / "c.ztx").find("-12.50"), std::string::npos);
+}
+
+TEST_F(Cli, SpreadsheetCommandLinesItCannotUseAreUsageErrors) {
+    writeBytes(dir / "k.csv", "Numer\r\n1\r\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"import", "kody", "k.csv", "-o", "a.ztx", "--mode", "append"},
+          {"import", "kody", "k.csv"},
+          {"import", "towary", "k.csv", "-o", "a.ztx"},
+          {"export", "kody", "a.ztx", "-o", "k.ods"},
+          {"export", "kody", "a.ztx"}}) {
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 2) << args[0] << " " << r.err;
+        EXPECT_THAT(r.err, testing::HasSubstr("Użycie:"));
+    }
+    const Result deposits = run({"import", "kaucje", "k.csv", "-o", "a.ztx", "--model", "275", "--no-deposits"});
+    EXPECT_EQ(deposits.status, 1);
+    EXPECT_EQ(deposits.err, "Wybrany model kasy nie ma tabeli kaucji (zob. --model i --no-deposits).\n");
 }

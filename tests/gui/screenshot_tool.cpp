@@ -19,9 +19,11 @@
 #include "gui/docfile/TFormWhatSave.h"
 #include "gui/engine/TFormZSH.h"
 #include "gui/exchange/TFormGrupy.h"
+#include "gui/exchange/TFormImportArkusza.h"
 #include "gui/exchange/TFormKaucje.h"
 #include "gui/exchange/TFormKody.h"
 #include "gui/exchange/TFormPowtNazwy.h"
+#include "gui/exchange/TFormRaportImportu.h"
 #include "gui/exchange/TFormRaporty.h"
 #include "gui/QtDialogs.h"
 #include "gui/SystemLocale.h"
@@ -31,6 +33,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -118,6 +121,13 @@ int main(int argc, char** argv) {
     zelny::TFormAbout about;
     ok &= save(about, out, "o-programie");
     about.hide();
+    ok &= save(program.formKody().formImport(), out, "import-arkusza");
+    program.formKody().formImport().hide();
+    program.formKody().formReport().MRaport->setPlainText(
+        "Wiersz 3, kolumna \"Grupa\", wartość \"31\": 31 nie jest poprawną wartością pola \"Grupa\".  "
+        "Dopuszczalna wartość jest z zakresu 1 do 30\nWiersze z błędami: 1. Nic nie zostało zaimportowane.");
+    ok &= save(program.formKody().formReport(), out, "raport-importu");
+    program.formKody().formReport().hide();
     program.formWait().findChild<QLabel*>("Message")->setText("Wczytuję dane...");
     ok &= save(program.formWait(), out, "czekaj");
     program.formWait().hide();

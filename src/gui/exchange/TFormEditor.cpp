@@ -1,15 +1,20 @@
 #include "gui/exchange/TFormEditor.h"
 
+#include "exchange/SpreadsheetExport.h"
+#include "exchange/SpreadsheetImport.h"
 #include "gui/app/TFormOdczyt.h"
 #include "gui/app/TFormWyslanie.h"
 #include "gui/grid/THbDBGrid.h"
 #include "gui/grid/TableModel.h"
+#include "gui/exchange/TFormImportArkusza.h"
+#include "gui/exchange/TFormRaportImportu.h"
 #include "gui/QtDialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
@@ -38,6 +43,18 @@ TFormEditor::TFormEditor(EditorContext context, Table& table, const char* name, 
         return enterKey_(e);
     });
     setCentralWidget(grid_);
+    chooseExportFile = [this] {
+        QFileDialog dialog(this, "W jakim pliku mam zapisać arkusz ?");
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilters({"Arkusz Excel (*.xlsx)", "Arkusz CSV (*.csv)"});
+        dialog.setDefaultSuffix("xlsx");
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+            dialog.setDefaultSuffix(filter.contains("csv") ? "csv" : "xlsx");
+        });
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().constFirst();
+    };
 }
 
 TFormEditor::~TFormEditor() {
@@ -102,6 +119,56 @@ void TFormEditor::deleteRecord() {
             table_.cancel();
         else
             table_.remove();
+    });
+}
+
+TFormImportArkusza& TFormEditor::formImport() {
+    if (!formImport_) formImport_ = new TFormImportArkusza(this);
+    return *formImport_;
+}
+
+TFormRaportImportu& TFormEditor::formReport() {
+    if (!formReport_) formReport_ = new TFormRaportImportu(this);
+    return *formReport_;
+}
+
+namespace {
+
+int sectionOf(TDM& dm, const Table& table) {
+    for (int index = 0; index < 3; ++index)
+        if (dm.TableByIndex(index) == &table) return index;
+    return -1;
+}
+
+} // namespace
+
+void TFormEditor::exportSheet() {
+    run([this] {
+        StorePendingEdit(table_);
+        const QString file = chooseExportFile();
+        if (file.isEmpty()) return;
+        const Dialogs::Answer counters =
+            context_.dialogs.ask("Czy zapisać w arkuszu także liczniki sprzedaży ?", Severity::Confirmation);
+        if (counters == Dialogs::Answer::Cancel) return;
+        ExportTable(table_, sectionOf(context_.dm, table_), file.toStdString(),
+                    counters == Dialogs::Answer::Yes);
+    });
+}
+
+void TFormEditor::importSheet() {
+    run([this] {
+        StorePendingEdit(table_);
+        const auto choice = formImport().choose();
+        if (!choice) return;
+        const int index = sectionOf(context_.dm, table_);
+        const auto result =
+            ImportIntoEditor(context_.dm, context_.dialogs, index, choice->fileName, choice->options);
+        if (!result) return;
+        const std::string report = importReport(*result, index);
+        if (result->problems.empty() && result->unknownColumns.empty())
+            context_.dialogs.tell(report, Severity::Information);
+        else
+            formReport().show(report);
     });
 }
 

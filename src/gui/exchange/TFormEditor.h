@@ -18,7 +18,9 @@ class QMenu;
 
 namespace zelny {
 
+class TFormImportArkusza;
 class TFormOdczyt;
+class TFormRaportImportu;
 class TFormWyslanie;
 class THbDBGrid;
 class TableModel;
@@ -48,6 +50,12 @@ public:
     // window open; a broken rule is shown and gives false.
     bool storeEdits();
 
+    // The spreadsheet windows, made on first use.
+    TFormImportArkusza& formImport();
+    TFormRaportImportu& formReport();
+    // The file an export goes to (empty when cancelled); replaceable for tests.
+    std::function<QString()> chooseExportFile;
+
 protected:
     // A menu item running command at the edge of the program.
     QAction* addItem(QMenu* menu, const char* name, const char* caption, const QKeySequence& key,
@@ -61,6 +69,9 @@ protected:
     // Insert: a new record before the current one; Ctrl+Del: the current one.
     void insertRecord();
     void deleteRecord();
+    // Edycja: "Eksportuj do arkusza…" and "Importuj z arkusza…".
+    void exportSheet();
+    void importSheet();
 
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -79,6 +90,8 @@ private:
     THbDBGrid* grid_;
     bool layoutRestored_ = false;
     bool reporting_ = false;
+    TFormImportArkusza* formImport_ = nullptr;
+    TFormRaportImportu* formReport_ = nullptr;
 };
 
 } // namespace zelny

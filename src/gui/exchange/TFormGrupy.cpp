@@ -28,6 +28,9 @@ TFormGrupy::TFormGrupy(EditorContext c)
                      [this] { deleteRecord(); });
     MIUsunWszystkie = addItem(edycja, "MIUsunWszystkie", "Usuń wszystkie grupy", {},
                               [this] { context_.dm.ConfirmClearAll(context_.dialogs, "grupy", table_); });
+    edycja->addSeparator();
+    MIEksportuj = addItem(edycja, "MIEksportuj", "Eksportuj do arkusza…", {}, [this] { exportSheet(); });
+    MIImportuj = addItem(edycja, "MIImportuj", "Importuj z arkusza…", {}, [this] { importSheet(); });
     QMenu* transmisja = menuBar()->addMenu("&Transmisja");
     MIOdczytaj = addItem(transmisja, "MIOdczytaj", "Odczytaj grupy z kasy", {},
                          [this] { commands.Read([this] { return askRead(); }); });

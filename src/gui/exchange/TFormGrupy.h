@@ -13,7 +13,8 @@ public:
     void updateVatPickList();
 
     GroupCommands commands;
-    QAction *MIDodaj, *MIWstaw, *MIUsun, *MIUsunWszystkie, *MIOdczytaj, *MIWyslij, *MISprawdz;
+    QAction *MIDodaj, *MIWstaw, *MIUsun, *MIUsunWszystkie, *MIOdczytaj, *MIWyslij, *MISprawdz, *MIEksportuj,
+        *MIImportuj;
 
 protected:
     void changeEvent(QEvent* event) override;

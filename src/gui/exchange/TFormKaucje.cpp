@@ -23,6 +23,9 @@ TFormKaucje::TFormKaucje(EditorContext c)
                      [this] { deleteRecord(); });
     MIUsunWszystkie = addItem(edycja, "MIUsunWszystkie", "Usuń wszystkie opakowania", {},
                               [this] { context_.dm.ConfirmClearAll(context_.dialogs, "kaucje", table_); });
+    edycja->addSeparator();
+    MIEksportuj = addItem(edycja, "MIEksportuj", "Eksportuj do arkusza…", {}, [this] { exportSheet(); });
+    MIImportuj = addItem(edycja, "MIImportuj", "Importuj z arkusza…", {}, [this] { importSheet(); });
     QMenu* transmisja = menuBar()->addMenu("&Transmisja");
     MIOdczytaj = addItem(transmisja, "MIOdczytaj", "Odczytaj kaucje z kasy", {},
                          [this] { commands.Read([this] { return askRead(); }); });

@@ -10,7 +10,8 @@ public:
     explicit TFormKaucje(EditorContext context);
 
     DepositCommands commands;
-    QAction *MIDodaj, *MIWstaw, *MIUsun, *MIUsunWszystkie, *MIOdczytaj, *MIWyslij, *MISprawdz;
+    QAction *MIDodaj, *MIWstaw, *MIUsun, *MIUsunWszystkie, *MIOdczytaj, *MIWyslij, *MISprawdz, *MIEksportuj,
+        *MIImportuj;
 };
 
 } // namespace zelny

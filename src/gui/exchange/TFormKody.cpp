@@ -25,6 +25,9 @@ TFormKody::TFormKody(EditorContext c)
                          [this] { deleteCodes(); });
     MIUsunWszystkieKody = addItem(edycja, "MIUsunWszystkieKody", "Usuń wszystkie kody", {},
                                   [this] { context_.dm.ConfirmClearAll(context_.dialogs, "kody", table_); });
+    edycja->addSeparator();
+    MIEksportuj = addItem(edycja, "MIEksportuj", "Eksportuj do arkusza…", {}, [this] { exportSheet(); });
+    MIImportuj = addItem(edycja, "MIImportuj", "Importuj z arkusza…", {}, [this] { importSheet(); });
     QMenu* transmisja = menuBar()->addMenu("&Transmisja");
     MIOdczyt = addItem(transmisja, "MIOdczyt", "Odczytaj kody z kasy", {},
                        [this] { commands.Read([this] { return askRead(); }); });
