@@ -1,6 +1,8 @@
 // Saving and loading a document with a full code table (3500 codes).
 #include "docfile/Document.h"
 
+#include "SampleDocument.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -18,22 +20,7 @@ struct Data {
         (std::filesystem::temp_directory_path() / ("zelny-bench-" + std::to_string(getpid()) + ".ZTX"))
             .string();
 
-    Data() {
-        for (int g = 1; g <= 30; ++g) {
-            dm.MDGrupy.append();
-            dm.MDGrupy.setInteger("Numer", g);
-            dm.MDGrupy.setString("Nazwa", "GRUPA " + std::to_string(g));
-            dm.MDGrupy.post();
-        }
-        for (int n = 1; n <= 3500; ++n) {
-            dm.MDKody.append();
-            dm.MDKody.setInteger("Numer", n);
-            dm.MDKody.setString("Nazwa", "Kod nr " + std::to_string(n));
-            dm.MDKody.setInteger("Grupa", n % 30 + 1);
-            dm.MDKody.setText("Cena", std::to_string(n) + ",99");
-            dm.MDKody.post();
-        }
-    }
+    Data() { bench::fillSampleDocument(dm); }
     ~Data() { std::filesystem::remove(path); }
 };
 

@@ -5,6 +5,8 @@
 #include "app/DocumentFiles.h"
 #include "app/Recovery.h"
 
+#include "SampleDocument.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -30,20 +32,7 @@ struct Data {
     RecoveryFile recovery{(folder / "odzysk.ztx").string(), documents, dm};
 
     Data() {
-        for (int g = 1; g <= 30; ++g) {
-            dm.MDGrupy.append();
-            dm.MDGrupy.setInteger("Numer", g);
-            dm.MDGrupy.setString("Nazwa", "GRUPA " + std::to_string(g));
-            dm.MDGrupy.post();
-        }
-        for (int n = 1; n <= 3500; ++n) {
-            dm.MDKody.append();
-            dm.MDKody.setInteger("Numer", n);
-            dm.MDKody.setString("Nazwa", "Kod nr " + std::to_string(n));
-            dm.MDKody.setInteger("Grupa", n % 30 + 1);
-            dm.MDKody.setText("Cena", std::to_string(n) + ",99");
-            dm.MDKody.post();
-        }
+        bench::fillSampleDocument(dm);
         dm.Modified = true;
     }
     ~Data() { std::filesystem::remove_all(folder); }
