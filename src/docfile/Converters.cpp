@@ -11,8 +11,8 @@ namespace zelny {
 
 namespace {
 
-// Each column is written into a text kept from the record before, so a save
-// makes no allocation per record. Widths count characters, as formatText's do.
+// Each column is written into the text of the record before, reusing its
+// room. Widths count characters, as formatText's do.
 
 void padLeft(std::string& out, std::string_view text, int width) {
     const std::size_t length = utf8Length(text);
