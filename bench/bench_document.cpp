@@ -41,4 +41,20 @@ void LoadDocument3500(benchmark::State& state) {
 }
 BENCHMARK(LoadDocument3500)->Unit(benchmark::kMillisecond);
 
+// The same without the file system: the conversions alone.
+void SaveContent3500(benchmark::State& state) {
+    Data d;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(d.doc.saveContent(SectionGroups | SectionCodes));
+}
+BENCHMARK(SaveContent3500)->Unit(benchmark::kMillisecond);
+
+void LoadContent3500(benchmark::State& state) {
+    Data d;
+    const std::string content = d.doc.saveContent(SectionGroups | SectionCodes);
+    for (auto _ : state)
+        d.doc.loadContent(content, d.path, SectionGroups | SectionCodes, true);
+}
+BENCHMARK(LoadContent3500)->Unit(benchmark::kMillisecond);
+
 } // namespace

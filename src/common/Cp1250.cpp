@@ -94,19 +94,20 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-std::string toCp1250(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
+void appendCp1250(std::string& out, std::string_view utf8) {
     std::size_t pos = 0;
     while (pos < utf8.size()) {
+        // Runs of ASCII, the bulk of any text, go across unchanged.
+        std::size_t ascii = pos;
+        while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
+            ++ascii;
+        out.append(utf8.substr(pos, ascii - pos));
+        pos = ascii;
+        if (pos == utf8.size()) break;
         const std::size_t start = pos;
         char32_t cp = 0;
         if (!decodeUtf8(utf8, pos, cp))
             throw EZelnyError("Tekst zawiera niepoprawne znaki (to nie jest tekst UTF-8).");
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-            continue;
-        }
         const auto& map = reverseMap();
         const auto it = map.find(cp);
         if (it == map.end())
@@ -114,12 +115,16 @@ std::string toCp1250(std::string_view utf8) {
                               "\" nie może być użyty: kasa i pliki programu go nie obsługują.");
         out += static_cast<char>(it->second);
     }
+}
+
+std::string toCp1250(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    appendCp1250(out, utf8);
     return out;
 }
 
-std::string fromCp1250(std::string_view cp1250) {
-    std::string out;
-    out.reserve(cp1250.size() + cp1250.size() / 4);
+void appendFromCp1250(std::string& out, std::string_view cp1250) {
     for (const char ch : cp1250) {
         const auto b = static_cast<unsigned char>(ch);
         if (b < 0x80) {
@@ -129,6 +134,12 @@ std::string fromCp1250(std::string_view cp1250) {
             appendUtf8(out, cp == 0 ? 0xFFFD : cp);
         }
     }
+}
+
+std::string fromCp1250(std::string_view cp1250) {
+    std::string out;
+    out.reserve(cp1250.size() + cp1250.size() / 4);
+    appendFromCp1250(out, cp1250);
     return out;
 }
 

@@ -9,9 +9,13 @@ namespace zelny {
 // UTF-8 to code page 1250. A character the code page cannot hold, or bytes
 // that are not UTF-8, raise EZelnyError naming the character.
 std::string toCp1250(std::string_view utf8);
+// The same appended to out (what was appended before a refused character stays).
+void appendCp1250(std::string& out, std::string_view utf8);
 
 // Code page 1250 to UTF-8. Bytes the code page leaves undefined become U+FFFD.
 std::string fromCp1250(std::string_view cp1250);
+// The same appended to out.
+void appendFromCp1250(std::string& out, std::string_view cp1250);
 
 // True when the bytes are well-formed UTF-8 (plain ASCII included).
 bool isUtf8(std::string_view bytes);

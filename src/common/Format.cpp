@@ -12,8 +12,15 @@ namespace {
 
 std::string fixed(double value, int precision, char separator) {
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", precision, value);
-    std::string s(buf);
+    std::string s;
+    // to_chars rounds exactly as printf does, without its cost.
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
+    if (res.ec == std::errc() && std::isfinite(value)) {
+        s.assign(buf, res.ptr);
+    } else {
+        std::snprintf(buf, sizeof buf, "%.*f", precision, value);
+        s = buf;
+    }
     if (separator != '.')
         for (char& c : s)
             if (c == '.') c = separator;

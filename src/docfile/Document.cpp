@@ -185,8 +185,10 @@ std::size_t DocumentFile::ReadSection(int index, std::string_view columnList, bo
                 texts[f] = table.fields()[f].defaultText;
             else if (c.position - 1 >= line.size())
                 texts[f].clear();
-            else
-                texts[f] = fromCp1250(line.substr(c.position - 1, c.width));
+            else {
+                texts[f].clear();
+                appendFromCp1250(texts[f], line.substr(c.position - 1, c.width));
+            }
         }
         PendingAppend record(table); // no incomplete record stays
         try {
@@ -207,21 +209,26 @@ void DocumentFile::SaveDocument(const std::string& fileName, int sectionSet) {
 
 std::string DocumentFile::saveContent(int sectionSet) {
     std::string out;
+    std::vector<std::string> texts;
     for (int index = 0; index < 3; ++index) {
         if (!(sectionSet & (1 << index))) continue;
         Table& table = *dm_.TableByIndex(index);
         const SectionConverter& converter = converters_[static_cast<std::size_t>(index)];
-        out += toCp1250(headerLine(index, table));
+        appendCp1250(out, headerLine(index, table));
         out += "\r\n";
+        std::size_t lineLength = 2;
+        for (const FieldDef& f : table.fields())
+            if (f.columnWidth > 0) lineLength += static_cast<std::size_t>(f.columnWidth) + 1;
+        out.reserve(out.size() + lineLength * static_cast<std::size_t>(table.recordCount()));
         ControlsDisabled quiet(table);
         CursorKeeper keeper(table);
-        std::string line;
         for (table.first(); !table.eof(); table.next()) {
-            const std::vector<std::string> texts = converter.RecordToColumns(table);
-            line.clear();
-            for (std::size_t f = 0; f < texts.size() && f < table.fieldCount(); ++f)
-                if (table.fields()[f].columnWidth > 0) line.append(texts[f]).append(",");
-            out += toCp1250(line);
+            converter.RecordToColumns(table, texts);
+            for (std::size_t f = 0; f < texts.size() && f < table.fieldCount(); ++f) {
+                if (table.fields()[f].columnWidth <= 0) continue;
+                appendCp1250(out, texts[f]);
+                out += ',';
+            }
             out += "\r\n";
         }
     }

@@ -19,7 +19,9 @@ extern const std::array<const char*, 3> sectionNames; // "Grupy", "Kody", "Kaucj
 // Turns a table's current record into column texts and back. Both work on
 // one text per field of the table, in field order (UTF-8).
 struct SectionConverter {
-    std::function<std::vector<std::string>(const Table&)> RecordToColumns;
+    // Fills the texts, which are kept from one record to the next so that
+    // their room is reused.
+    std::function<void(const Table&, std::vector<std::string>&)> RecordToColumns;
     // Stores the texts through the fields' text conversions; raises
     // EDataError on a value the fields refuse.
     std::function<void(Table&, const std::vector<std::string>&)> ColumnsToRecord;

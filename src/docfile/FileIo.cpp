@@ -231,9 +231,12 @@ void writeFileSafely(const std::string& fileName, std::string_view content) {
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
-        const auto end = text.find_first_of("\r\n");
+        // A plain scan: find_first_of looks each byte up in the set.
+        std::size_t end = 0;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
         lines.push_back(text.substr(0, end));
-        if (end == std::string_view::npos) break;
+        if (end == text.size()) break;
         const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
         text.remove_prefix(end + (crlf ? 2 : 1));
     }

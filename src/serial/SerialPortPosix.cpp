@@ -14,6 +14,7 @@
 #include <sys/sysmacros.h>
 #include <system_error>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zelny {
@@ -101,9 +102,8 @@ bool SerialPortPosix::openDevice(int portNumber, int baudRate, int dataBits, int
         releaseDevice();
         return false;
     }
-    const int k = 9600 / baudRate + 1;
-    gapMs_ = k;
-    perByteMs_ = k;
+    perByteMs_ = 9600 / baudRate + 1;
+    burstPause_ = std::chrono::microseconds(3 * 11 * 1000000 / baudRate);
     return true;
 }
 
@@ -180,24 +180,32 @@ void SerialPortPosix::closeDevice() {
 
 SerialPort::Io SerialPortPosix::readSome(std::uint8_t* buffer, std::size_t max) {
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(100 + max);
-    std::size_t got = 0;
-    while (got < max) {
-        const int left = remainingMs(deadline);
-        const int wait = got == 0 ? left : std::min(left, gapMs_);
+    for (;;) {
         pollfd pfd{fd_, POLLIN, 0};
-        const int ready = poll(&pfd, 1, wait);
+        const int ready = poll(&pfd, 1, remainingMs(deadline));
         if (ready < 0) {
             if (errno == EINTR) continue;
             return Io::failed(errno, systemText(errno));
         }
-        if (ready == 0) break;
+        if (ready == 0) return Io::done(0);
+        break;
+    }
+    // The first byte has come. A line delivers the rest of a burst one
+    // character at a time: rather than waking for each, take all that has
+    // come every few character times. A control character (the end of a
+    // block, or a one-byte answer) is handed on at once, and a pause of that
+    // length ends the read.
+    std::size_t got = 0;
+    for (;;) {
         const ssize_t n = ::read(fd_, buffer + got, max - got);
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EINTR) continue;
-            return Io::failed(errno, systemText(errno));
-        }
-        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return Io::failed(errno, systemText(errno));
+        if (n <= 0) break;
+        std::uint8_t* const fresh = buffer + got;
         got += static_cast<std::size_t>(n);
+        if (got == max || std::any_of(fresh, buffer + got, [](std::uint8_t b) { return b < 32; })) break;
+        if (remainingMs(deadline) == 0) break;
+        std::this_thread::sleep_for(burstPause_);
     }
     return Io::done(got);
 }

@@ -4,6 +4,7 @@
 // are set, CTS and DSR read as on and DTR/RTS requests have no effect.
 #include "serial/SerialPort.h"
 
+#include <chrono>
 #include <string>
 
 namespace zelny {
@@ -38,7 +39,8 @@ private:
     int externalFd_;
     int fd_ = -1;
     bool pty_ = false;
-    int gapMs_ = 1;     // longest pause between two bytes of one read
+    // Between two looks at a burst being received: three characters' time.
+    std::chrono::microseconds burstPause_{1719};
     int perByteMs_ = 1; // write time allowed per byte
 };
 

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace zelny;
 using namespace zelny::testing;
@@ -86,6 +89,46 @@ TEST(SerialPortPosix, TalksOverAPseudoTerminalSessionAfterSession) {
         port.Close();
     }
     EXPECT_TRUE(reporter.lines.empty()) << reporter.lines.front();
+}
+
+// A burst is gathered while it lasts and handed out from the port's buffer:
+// whatever its pieces and however it straddles a line end or the buffer's
+// size, every byte comes once and in order.
+TEST(SerialPortPosix, ABurstInPiecesComesWholeAndInOrder) {
+    std::string big;
+    for (int i = 0; i < 600; ++i)
+        big += static_cast<char>('A' + i % 26);
+    const std::vector<std::vector<std::string>> bursts = {
+        {"\x02", "0/9", "9-00/C4\r"},   // a block one piece at a time
+        {"12\r34", "56\r", "\x06"},     // bytes after a line end, then an answer
+        {big.substr(0, 300), big.substr(300)}, // more than the port's buffer
+    };
+    for (const auto& pieces : bursts) {
+        PtyMaster master;
+        RecordingReporter reporter;
+        SerialPortPosix port(reporter, master.slavePath());
+        ASSERT_TRUE(port.Open(2, 19200, 7, 2, 'O'));
+        std::string sent;
+        std::thread writer([&] {
+            for (const std::string& piece : pieces) {
+                master.send(piece);
+                std::this_thread::sleep_for(std::chrono::microseconds(700));
+            }
+        });
+        for (const std::string& piece : pieces)
+            sent += piece;
+        std::string got;
+        for (int idle = 0; got.size() < sent.size() && idle < 20;) {
+            const int c = port.ReadByte();
+            if (c >= 0 && c <= 255)
+                got += static_cast<char>(c);
+            else
+                ++idle;
+        }
+        writer.join();
+        EXPECT_EQ(got, sent);
+        EXPECT_EQ(port.ReadByte(), ReadNothing);
+    }
 }
 
 TEST(SerialPortPosix, IdleReadGivesNothing) {
