@@ -98,5 +98,6 @@ int runReport(const std::vector<std::string>& words);
 int runPorts(const std::vector<std::string>& words);
 int runExport(const std::vector<std::string>& words);
 int runImport(const std::vector<std::string>& words);
+int runHistory(const std::vector<std::string>& words);
 
 } // namespace zelny::cli

@@ -5,6 +5,7 @@
 #include "cli/TerminalDialogs.h"
 #include "common/Errors.h"
 #include "exchange/SalesReport.h"
+#include "history/HistoryArchive.h"
 
 #include <clocale>
 #include <ctime>
@@ -33,12 +34,14 @@ int runReport(const std::vector<std::string>& rawWords) {
         if (w == "-o") w = "--output";
     std::set<std::string> values = modelValueOptions;
     values.insert(transmissionValueOptions.begin(), transmissionValueOptions.end());
-    values.insert("--output");
+    values.insert({"--output", "--register"});
     std::set<std::string> flags = modelFlagOptions;
-    flags.insert("--from-register");
+    flags.insert({"--from-register", "--no-history"});
     const Arguments args = parseArguments(words, values, flags);
 
     const bool fromRegister = args.has("--from-register");
+    if (!fromRegister && (args.has("--no-history") || args.value("--register")))
+        throw UsageError("Opcje --no-history i --register dotyczą tylko raportu z danych kasy (--from-register).");
     if (args.positional.size() != (fromRegister ? 1u : 2u))
         throw UsageError(fromRegister ? "Polecenie report --from-register wymaga listy sekcji."
                                       : "Polecenie report wymaga listy sekcji i pliku dokumentu "
@@ -76,6 +79,11 @@ int runReport(const std::vector<std::string>& rawWords) {
     }
     SalesReport report(session.dm, session.profile, dialogs, systemExchangeFileNames(),
                        session.doc.numberFormat(), localDateTime);
+    HistoryArchive archive(defaultHistoryPath(), [&] {
+        return registerIdentityOf(args.value("--register").value_or(""), settings.portName,
+                                  session.profile.config());
+    });
+    if (fromRegister && !args.has("--no-history")) report.readingSink = &archive;
     report.Run(*output, ticked, fromRegister ? ReportBasis::Register : ReportBasis::Editor);
     std::cout << "Zapisano raport w pliku \"" << *output << "\".\n";
     return ExitOk;

@@ -7,6 +7,7 @@
 #include "docfile/FileIo.h"
 #include "exchange/EditorCommands.h"
 #include "exchange/RegisterOperations.h"
+#include "history/HistoryArchive.h"
 
 #include <iostream>
 
@@ -126,9 +127,9 @@ int runRead(const std::vector<std::string>& rawWords) {
     std::vector<std::string> words = rawWords;
     for (std::string& w : words)
         if (w == "-o") w = "--output";
-    const Arguments args = parseArguments(words, transferValueOptions({"--output"}), [] {
+    const Arguments args = parseArguments(words, transferValueOptions({"--output", "--register"}), [] {
         auto flags = modelFlagOptions;
-        flags.insert("--counters");
+        flags.insert({"--counters", "--no-history"});
         return flags;
     }());
     if (args.positional.size() != 1) throw UsageError("Polecenie read wymaga nazwy tabeli.");
@@ -140,6 +141,15 @@ int runRead(const std::vector<std::string>& rawWords) {
     s.requireTable(index);
     checkSaveTarget(*output); // before the register is asked anything
     const ReadChoice choice{args.has("--counters"), true};
+    if (!choice.withCounters && (args.has("--no-history") || args.value("--register")))
+        throw UsageError("Opcje --no-history i --register dotyczą tylko odczytu z licznikami (--counters).");
+    HistoryArchive archive(defaultHistoryPath(), [&] {
+        return registerIdentityOf(args.value("--register").value_or(""), s.settings.portName,
+                                  s.document.profile.config());
+    });
+    if (!args.has("--no-history"))
+        for (RegisterOperations* o : std::initializer_list<RegisterOperations*>{&s.groups, &s.codes, &s.deposits})
+            o->readingSink = &archive;
     std::string totals;
     const NumberFormat money = moneyFormatOfLocale(s.document.doc.numberFormat().decimalSeparator);
     if (index == 0) {

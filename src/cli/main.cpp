@@ -29,11 +29,11 @@ const Command commands[] = {
     {"delete-codes", "delete-codes 5,17,23-30 [--yes] [--port NAZWA] [--baud N] [--model M] [--no-deposits]",
      runDeleteCodes},
     {"read",
-     "read grupy|kody|kaucje -o PLIK [--counters] [--port NAZWA] [--baud N] [--model M] [--no-deposits] "
+     "read grupy|kody|kaucje -o PLIK [--counters [--no-history] [--register NAZWA]] [--port NAZWA] [--baud N] [--model M] [--no-deposits] "
      "[--decimal SEP]",
      runRead},
     {"report",
-     "report grupy,kody,kaucje DOKUMENT|--from-register -o PLIK [--port NAZWA] [--baud N] [--model M] "
+     "report grupy,kody,kaucje DOKUMENT|--from-register [--no-history] [--register NAZWA] -o PLIK [--port NAZWA] [--baud N] [--model M] "
      "[--no-deposits] [--decimal SEP]",
      runReport},
     {"export",
@@ -43,6 +43,13 @@ const Command commands[] = {
      "import grupy|kody|kaucje PLIK.csv|PLIK.xlsx -o DOKUMENT [--into ISTNIEJĄCY] [--mode replace|merge] "
      "[--skip-invalid] [--model M] [--no-deposits] [--decimal SEP]",
      runImport},
+    {"history",
+     "history list [--register NAZWA]\n"
+     "  zelny4-cli history report --from RRRR-MM-DD --to RRRR-MM-DD --table grupy|kody|kaucje [--register NAZWA] "
+     "[--top N] [-o PLIK.csv|PLIK.xlsx]\n"
+     "  zelny4-cli history import DOKUMENT --date RRRR-MM-DD [--register NAZWA] [--model M] [--no-deposits] "
+     "[--decimal SEP]",
+     runHistory},
 };
 
 void printUsage(std::ostream& out) {
@@ -68,7 +75,13 @@ void printUsage(std::ostream& out) {
            "(domyślnie)\n"
            "zmienia rekordy o tych samych numerach i dodaje nowe, replace najpierw opróżnia tabelę. Gdy "
            "któryś\n"
-           "wiersz jest błędny, nic nie jest importowane, chyba że podano --skip-invalid.\n";
+           "wiersz jest błędny, nic nie jest importowane, chyba że podano --skip-invalid.\n"
+           "read --counters zapisuje odczyt w historii sprzedaży (--no-history: nie zapisuje; --register: "
+           "nazwa kasy,\n"
+           "domyślnie port, numer kasy i model). history report liczy sprzedaż z okresu z kolejnych "
+           "odczytów tej samej kasy;\n"
+           "bez -o wypisuje wiersze na stdout. history import zapisuje dokument z licznikami jako odczyt z "
+           "końca podanego dnia.\n";
 }
 
 } // namespace

@@ -49,6 +49,11 @@ Reading readingOfTable(const Table& t, int index, const RegisterIdentity& source
     return reading;
 }
 
+RegisterIdentity registerIdentityOf(std::string name, std::string port, const ModelConfig& model) {
+    const auto entry = modelEntryOf(model);
+    return {std::move(name), std::move(port), 1, entry ? modelEntries[*entry].caption : ""};
+}
+
 void HistoryArchive::countersRead(int index, const Table& registerTable) {
     const Reading reading = readingOfTable(registerTable, index, identity_(), readingTimeNow());
     openHistoryStore(path_)->addReading(reading);

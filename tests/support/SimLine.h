@@ -69,11 +69,13 @@ inline std::string shellQuote(const std::string& s) {
 }
 
 // Runs zelny4-cli in dir with the environment settings given (XDG_CONFIG_HOME
-// points into dir unless env sets it).
+// and XDG_DATA_HOME, where the sales history goes, point into dir unless env
+// sets them).
 inline CliResult runCli(const std::filesystem::path& dir, const std::vector<std::string>& args,
                         const std::string& env = "LC_ALL=C") {
     std::string cmd = "cd " + shellQuote(dir.string()) +
-                      " && env XDG_CONFIG_HOME=" + shellQuote((dir / "config").string()) + " " + env + " " +
+                      " && env XDG_CONFIG_HOME=" + shellQuote((dir / "config").string()) +
+                      " XDG_DATA_HOME=" + shellQuote((dir / "data").string()) + " " + env + " " +
                       shellQuote(std::string(std::getenv("ZELNY_BIN")) + "/zelny4-cli");
     for (const auto& a : args)
         cmd += " " + shellQuote(a);
