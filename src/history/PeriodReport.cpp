@@ -53,7 +53,8 @@ public:
         inPeriod_ = inPeriod;
         if (!inPeriod) return;
         ++report_.readings;
-        day_ = &report_.byDay[reading.takenLocal.substr(0, 10)];
+        dayText_ = reading.takenLocal.substr(0, 10);
+        day_ = &report_.byDay[dayText_];
     }
 
     void record(const RecordView& r) override {
@@ -68,10 +69,13 @@ public:
         for (std::size_t i = 0; i < sales.size(); ++i) {
             row.sales[i] += sales[i];
             report_.totals[i] += sales[i];
+            (*day_)[i] += sales[i];
         }
-        if (chosen_.empty() || chosen_.count(r.number))
+        if (!chosen_.empty() && chosen_.count(r.number)) {
+            Counters& day = report_.byRecordDay[r.number][dayText_];
             for (std::size_t i = 0; i < sales.size(); ++i)
-                (*day_)[i] += sales[i];
+                day[i] += sales[i];
+        }
     }
 
 private:
@@ -80,6 +84,7 @@ private:
     SalesSequence sequence_;
     std::unordered_map<int, std::size_t> rowOf_;
     bool inPeriod_ = false;
+    std::string dayText_;
     Counters* day_ = nullptr;
 };
 
@@ -117,9 +122,9 @@ void keepTopRows(PeriodReport& report, int n) {
     if (n >= 0 && report.rows.size() > static_cast<std::size_t>(n)) report.rows.resize(static_cast<std::size_t>(n));
 }
 
-std::vector<SeriesPoint> salesSeries(const PeriodReport& report, SeriesStep step, int slot) {
+std::vector<SeriesPoint> salesSeries(const std::map<std::string, Counters>& days, SeriesStep step, int slot) {
     std::vector<SeriesPoint> series;
-    for (const auto& [day, sales] : report.byDay) {
+    for (const auto& [day, sales] : days) {
         const std::string label = step == SeriesStep::Day    ? day
                                   : step == SeriesStep::Week ? mondayOf(day)
                                                              : day.substr(0, 7);

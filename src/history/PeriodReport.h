@@ -31,8 +31,10 @@ struct ReportRow {
 struct PeriodReport {
     std::vector<ReportRow> rows; // by number: every record the period's readings hold
     Counters totals{};
-    // Per day with a reading: the sales of the chosen records (all without a choice).
+    // Per day with a reading ("RRRR-MM-DD"): the whole table's sales...
     std::map<std::string, Counters> byDay;
+    // ...and each chosen record's.
+    std::map<int, std::map<std::string, Counters>> byRecordDay;
     int readings = 0; // readings taken in the period
 };
 
@@ -40,7 +42,7 @@ struct PeriodReport {
 // start raises EZelnyError.
 void checkReportRange(const std::string& fromDay, const std::string& toDay);
 
-// chosen: record numbers whose sales make byDay; empty means all.
+// chosen: the records whose sales per day are wanted (byRecordDay).
 PeriodReport computeReport(HistoryStore& store, const ReportQuery& query, const std::set<int>& chosen = {});
 
 // Keeps the n rows that sold most (value, for deposits the issue value;
@@ -52,8 +54,9 @@ struct SeriesPoint {
     std::string label; // "2026-03-14", the week's Monday "2026-03-09", "2026-03"
     std::int64_t value = 0;
 };
-// The counter slot per day, week (Monday to Sunday) or month, in time order.
-std::vector<SeriesPoint> salesSeries(const PeriodReport& report, SeriesStep step, int slot = 0);
+// A counter slot of byDay or of a record's days per day, week (Monday to
+// Sunday) or month, in time order.
+std::vector<SeriesPoint> salesSeries(const std::map<std::string, Counters>& days, SeriesStep step, int slot = 0);
 
 // Numer, Nazwa, Wartość, Ilość; for deposits Numer, Wartość wyd., Ilość wyd.,
 // Wartość zwr., Ilość zwr.

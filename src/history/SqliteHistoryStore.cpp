@@ -99,12 +99,14 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// One connection per store, used by one thread at a time.
 class SqliteHistoryStore : public HistoryStore {
 public:
     explicit SqliteHistoryStore(std::string path) : path_(std::move(path)) {
         std::error_code ec;
         fs::create_directories(fs::path(path_).parent_path(), ec);
-        if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) !=
             SQLITE_OK) {
             const std::string reason = db_ ? sqlite3_errmsg(db_) : "brak pamięci";
             sqlite3_close(db_);
@@ -119,6 +121,8 @@ public:
             exec("PRAGMA journal_mode = WAL");
             // A reading that was committed survives a crash of the PC too.
             exec("PRAGMA synchronous = FULL");
+            // A year's report reads the file through; mapped, it is not copied page by page.
+            exec("PRAGMA mmap_size = 1073741824");
             migrate();
         } catch (...) {
             sqlite3_close(db_);

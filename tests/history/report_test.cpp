@@ -55,11 +55,11 @@ TEST(PeriodReport, SeriesPerDayWeekAndMonth) {
         return out;
     };
     using L = std::vector<std::pair<std::string, std::int64_t>>;
-    EXPECT_EQ(labels(salesSeries(report, SeriesStep::Day)),
+    EXPECT_EQ(labels(salesSeries(report.byDay, SeriesStep::Day)),
               (L{{"2026-03-01", 100}, {"2026-03-02", 200}, {"2026-03-08", 300}, {"2026-04-01", 400}}));
-    EXPECT_EQ(labels(salesSeries(report, SeriesStep::Week)),
+    EXPECT_EQ(labels(salesSeries(report.byDay, SeriesStep::Week)),
               (L{{"2026-02-23", 100}, {"2026-03-02", 500}, {"2026-03-30", 400}}));
-    EXPECT_EQ(labels(salesSeries(report, SeriesStep::Month)), (L{{"2026-03", 600}, {"2026-04", 400}}));
+    EXPECT_EQ(labels(salesSeries(report.byDay, SeriesStep::Month)), (L{{"2026-03", 600}, {"2026-04", 400}}));
 }
 
 TEST(PeriodReport, RefusesABadRange) {
@@ -71,15 +71,17 @@ TEST(PeriodReport, RefusesABadRange) {
     EXPECT_NO_THROW(checkReportRange("2024-02-29", "2024-02-29"));
 }
 
-TEST(PeriodReport, ChosenRecordsMakeTheDailySeries) {
+TEST(PeriodReport, DailySalesOfTheTableAndOfChosenRecords) {
     HistoryFixture history("chosen");
     auto store = history.open();
     store->addReading(makeReading({"2026-03-01 20:00:00", {{5, 100}, {6, 1000}}}));
     store->addReading(makeReading({"2026-03-02 20:00:00", {{5, 150}, {6, 1700}}}));
     const auto report = computeReport(*store, {"Kasa 1", 1, "2026-03-01", "2026-03-02"}, {5});
-    EXPECT_EQ(report.byDay.at("2026-03-01")[0], 100);
-    EXPECT_EQ(report.byDay.at("2026-03-02")[0], 50);
-    EXPECT_EQ(report.totals[0], 1850); // the table's totals stay whole
+    ASSERT_EQ(report.byRecordDay.size(), 1u);
+    EXPECT_EQ(report.byRecordDay.at(5).at("2026-03-01")[0], 100);
+    EXPECT_EQ(report.byRecordDay.at(5).at("2026-03-02")[0], 50);
+    EXPECT_EQ(report.byDay.at("2026-03-02")[0], 750);
+    EXPECT_EQ(report.totals[0], 1850);
 }
 
 TEST(HistoryArchive, RegisterTableBecomesAReading) {
