@@ -24,6 +24,8 @@
 #include "gui/exchange/TFormKody.h"
 #include "gui/exchange/TFormPowtNazwy.h"
 #include "gui/exchange/TFormRaporty.h"
+#include "gui/history/TFormHistoria.h"
+#include "history/HistoryArchive.h"
 #include "gui/QtDialogs.h"
 #include "gui/SystemLocale.h"
 
@@ -100,6 +102,17 @@ void Program::createWindows(const ProgramOptions& options) {
                                                   systemNumberFormat(), *formOdczyt_,
                                                   settings_.values.raportNaPodst, QString::fromStdString(settings_.placementFile()));
     formRaporty_->followProfile(*profile_);
+    // Every read with counters goes into the sales history, with the port
+    // and model of the moment.
+    historyArchive_ = std::make_unique<HistoryArchive>(defaultHistoryPath(), [this] {
+        return registerIdentityOf("", settings_.values.portName, profile_->config());
+    });
+    formGrupy_->commands.operations.readingSink = historyArchive_.get();
+    formKody_->commands.operations.readingSink = historyArchive_.get();
+    formKaucje_->commands.operations.readingSink = historyArchive_.get();
+    formRaporty_->setReadingSink(historyArchive_.get());
+    formHistoria_ = std::make_unique<TFormHistoria>(defaultHistoryPath(), *dialogs_, systemNumberFormat(),
+                                                    QString::fromStdString(settings_.placementFile()));
     formPowtNazwy_ =
         std::make_unique<TFormPowtNazwy>(*dm_, *dialogs_, QString::fromStdString(settings_.placementFile()), [this](int where) {
             QWidget* editor = where == 0 ? static_cast<QWidget*>(formGrupy_.get()) : formKody_.get();
@@ -112,6 +125,7 @@ void Program::createWindows(const ProgramOptions& options) {
 void Program::connectWindows() {
     dialogs_->setDuplicateNamesWindow([this] { formPowtNazwy_->showList(); });
     formMain_->setEditorWindow(TFormMain::Editor::Raporty, formRaporty_.get());
+    formMain_->setEditorWindow(TFormMain::Editor::Historia, formHistoria_.get());
     formMain_->setEditorWindow(TFormMain::Editor::Grupy, formGrupy_.get());
     formMain_->setEditorWindow(TFormMain::Editor::Kody, formKody_.get());
     formMain_->setEditorWindow(TFormMain::Editor::Kaucje, formKaucje_.get());
@@ -125,7 +139,7 @@ void Program::connectWindows() {
         [this] {
             for (QWidget* w :
                  std::initializer_list<QWidget*>{formGrupy_.get(), formKody_.get(), formKaucje_.get(),
-                                                 formPowtNazwy_.get(), formRaporty_.get()})
+                                                 formPowtNazwy_.get(), formRaporty_.get(), formHistoria_.get()})
                 if (w->isVisible() && !w->close()) return false;
             return true;
         });
@@ -173,6 +187,7 @@ void Program::show(const QString& document) {
 }
 
 void Program::destroyWindows() {
+    formHistoria_.reset();
     formRaporty_.reset();
     formPowtNazwy_.reset();
     formKaucje_.reset();
@@ -209,7 +224,7 @@ void Program::terminate() {
 void Program::closeWindowsQuietly() {
     dialogs_->setQuiet(true);
     for (QWidget* w : std::initializer_list<QWidget*>{formGrupy_.get(), formKody_.get(), formKaucje_.get(),
-                                                      formPowtNazwy_.get(), formRaporty_.get()})
+                                                      formPowtNazwy_.get(), formRaporty_.get(), formHistoria_.get()})
         if (w->isVisible() && !w->close()) w->hide(); // a record that breaks a rule stays out
     if (formMain_->isVisible()) {
         formMain_->savePlacementOnce();

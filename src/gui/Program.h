@@ -35,6 +35,8 @@ class TFormKody;
 class TFormKaucje;
 class TFormPowtNazwy;
 class TFormRaporty;
+class TFormHistoria;
+class HistoryArchive;
 
 struct ProgramOptions {
     SettingsStore settings = SettingsStore::platformDefault();
@@ -95,6 +97,7 @@ public:
     TFormKaucje& formKaucje() { return *formKaucje_; }
     TFormPowtNazwy& formPowtNazwy() { return *formPowtNazwy_; }
     TFormRaporty& formRaporty() { return *formRaporty_; }
+    TFormHistoria& formHistoria() { return *formHistoria_; }
 
 private:
     // The constructor's steps, in this order. First the settings, the model
@@ -134,6 +137,8 @@ private:
     std::unique_ptr<TFormKaucje> formKaucje_;
     std::unique_ptr<TFormPowtNazwy> formPowtNazwy_;
     std::unique_ptr<TFormRaporty> formRaporty_;
+    std::unique_ptr<HistoryArchive> historyArchive_;
+    std::unique_ptr<TFormHistoria> formHistoria_;
     std::unique_ptr<QtPrompts> prompts_;
     std::unique_ptr<MainFlow> flow_;
     std::unique_ptr<TFormMain> formMain_;

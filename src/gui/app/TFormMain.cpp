@@ -43,6 +43,7 @@ TFormMain::TFormMain(MainFlow& flow, Dialogs& dialogs, QString placementFile, QW
     TBZapisz = addButton(row1, "TBZapisz", "&Zapisz", int(IconKind::Save));
     row1->addSeparator();
     TBRaporty = addButton(row1, "TBRaporty", "&Raporty", int(IconKind::Reports));
+    TBHistoria = addButton(row1, "TBHistoria", "&Historia", int(IconKind::History));
     row1->addSeparator();
     TBGrupy = addButton(row1, "TBGrupy", "&Grupy", int(IconKind::Groups));
     TBKody = addButton(row1, "TBKody", "&Kody", int(IconKind::Codes));
@@ -62,10 +63,10 @@ TFormMain::TFormMain(MainFlow& flow, Dialogs& dialogs, QString placementFile, QW
     // All buttons of a row share one width, so the two rows line up.
     int width = 0;
     for (QToolButton* b :
-         {TBWczytaj, TBZapisz, TBRaporty, TBGrupy, TBKody, TBKaucje, TBAbout, TBLSH, TBKonfig})
+         {TBWczytaj, TBZapisz, TBRaporty, TBHistoria, TBGrupy, TBKody, TBKaucje, TBAbout, TBLSH, TBKonfig})
         width = std::max(width, b->sizeHint().width());
     for (QToolButton* b :
-         {TBWczytaj, TBZapisz, TBRaporty, TBGrupy, TBKody, TBKaucje, TBAbout, TBLSH, TBKonfig})
+         {TBWczytaj, TBZapisz, TBRaporty, TBHistoria, TBGrupy, TBKody, TBKaucje, TBAbout, TBLSH, TBKonfig})
         b->setMinimumWidth(width);
 
     connect(TBWczytaj, &QToolButton::clicked, this, [this] { command([this] { flow_.Wczytaj(); }); });
@@ -74,6 +75,7 @@ TFormMain::TFormMain(MainFlow& flow, Dialogs& dialogs, QString placementFile, QW
     connect(TBLSH, &QToolButton::clicked, this, [this] { command([this] { flow_.Ustawienia(); }); });
     connect(TBKonfig, &QToolButton::clicked, this, [this] { command([this] { flow_.Konfiguracja(); }); });
     connect(TBRaporty, &QToolButton::clicked, this, [this] { openEditor(Editor::Raporty); });
+    connect(TBHistoria, &QToolButton::clicked, this, [this] { openEditor(Editor::Historia); });
     connect(TBGrupy, &QToolButton::clicked, this, [this] { openEditor(Editor::Grupy); });
     connect(TBKody, &QToolButton::clicked, this, [this] { openEditor(Editor::Kody); });
     connect(TBKaucje, &QToolButton::clicked, this, [this] { openEditor(Editor::Kaucje); });
@@ -122,8 +124,8 @@ void TFormMain::followProfile(const ModelProfile& profile) {
 }
 
 void TFormMain::updateEditorButtons() {
-    QToolButton* const buttons[4] = {TBRaporty, TBGrupy, TBKody, TBKaucje};
-    for (int i = 0; i < 4; ++i) {
+    QToolButton* const buttons[5] = {TBRaporty, TBGrupy, TBKody, TBKaucje, TBHistoria};
+    for (int i = 0; i < 5; ++i) {
         QToolButton* b = buttons[i];
         const bool present = editors_[i] != nullptr;
         b->setEnabled(present && (b != TBKaucje || depositTable_));

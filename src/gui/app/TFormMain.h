@@ -21,7 +21,7 @@ public:
 
     // The editor and report windows the toolbar opens. A command whose
     // window is not there stays disabled.
-    enum class Editor { Raporty, Grupy, Kody, Kaucje };
+    enum class Editor { Raporty, Grupy, Kody, Kaucje, Historia };
     void setEditorWindow(Editor editor, QWidget* window);
 
     // Closing: first the other windows store their pending edits (an editor
@@ -45,6 +45,7 @@ public:
     QToolButton* TBWczytaj;
     QToolButton* TBZapisz;
     QToolButton* TBRaporty;
+    QToolButton* TBHistoria;
     QToolButton* TBGrupy;
     QToolButton* TBKody;
     QToolButton* TBKaucje;
@@ -69,7 +70,7 @@ private:
     MainFlow& flow_;
     Dialogs& dialogs_;
     QString placementFile_;
-    QWidget* editors_[4] = {};
+    QWidget* editors_[5] = {};
     bool depositTable_ = false;
     bool placementSaved_ = false;
     std::function<bool()> storeOthers_;
