@@ -25,11 +25,16 @@
 #include "gui/exchange/TFormPowtNazwy.h"
 #include "gui/exchange/TFormRaportImportu.h"
 #include "gui/exchange/TFormRaporty.h"
+#include "gui/history/TFormHistoria.h"
+#include "history/HistoryStore.h"
 #include "gui/QtDialogs.h"
 #include "gui/SystemLocale.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QTabWidget>
+#include <QTableView>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -191,9 +196,44 @@ int main(int argc, char** argv) {
     ok &= save(program.formRaporty(), out, "raporty");
     program.formRaporty().CBNaPodstDanych->setCurrentIndex(0);
     ok &= save(program.formRaporty(), out, "raporty-z-kasy");
+    // The sales history with a year of evening readings of 300 codes: sales
+    // that grow towards the summer, the daily report resetting the counters.
+    {
+        auto store = zelny::openHistoryStore(zelny::defaultHistoryPath());
+        const QDate start(2025, 1, 1);
+        for (int day = 0; day < 365; ++day) {
+            zelny::Reading r;
+            const QDate date = start.addDays(day);
+            r.takenLocal = date.toString("yyyy-MM-dd").toStdString() + " 21:00:00";
+            r.takenUtc = date.toString("yyyy-MM-dd").toStdString() + "T20:00:00Z";
+            r.source.name = "Sklep przy Rynku";
+            r.table = 1;
+            const int season = 10 + (day < 200 ? day : 400 - day) / 20;
+            for (int n = 1; n <= 300; ++n) {
+                const std::int64_t pieces = (n * 7 + day * 3) % season + (n % 5 == 0 ? season : 0);
+                const std::int64_t price = 4900 + (n % 17) * 10000;
+                r.records.push_back({n, names[(n - 1) % 12], 1 + n % 6, price, {pieces * price, pieces * 1000, 0, 0}});
+            }
+            store->addReading(r);
+        }
+    }
+    zelny::TFormHistoria& historia = program.formHistoria();
+    historia.show();
+    settle(300);
+    historia.EdOd->setDate(QDate(2025, 1, 1));
+    historia.EdDo->setDate(QDate(2025, 12, 31));
+    historia.refresh();
+    ok &= save(historia, out, "historia");
+    historia.Zakladki->setCurrentIndex(1);
+    historia.CBOkres->setCurrentIndex(1);
+    historia.refresh();
+    ok &= save(historia, out, "historia-wykres");
+    historia.Zakladki->setCurrentIndex(2);
+    ok &= save(historia, out, "historia-odczyty");
+
     for (QWidget* w :
          std::initializer_list<QWidget*>{&program.formGrupy(), &program.formKody(), &program.formKaucje(),
-                                         &program.formPowtNazwy(), &program.formRaporty()})
+                                         &program.formPowtNazwy(), &program.formRaporty(), &historia})
         w->hide();
 
     // The communication window after a failed transmission, pictured while

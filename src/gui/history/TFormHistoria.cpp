@@ -119,7 +119,7 @@ TFormHistoria::TFormHistoria(std::string archivePath, Dialogs& dialogs, NumberFo
     GridSprzedaz->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridSprzedaz->setSelectionMode(QAbstractItemView::ExtendedSelection);
     GridSprzedaz->verticalHeader()->hide();
-    GridSprzedaz->horizontalHeader()->setStretchLastSection(true);
+    GridSprzedaz->verticalHeader()->setDefaultSectionSize(GridSprzedaz->fontMetrics().height() + 8);
     LbRazem = new QLabel(this);
     LbRazem->setObjectName("LbRazem");
     auto* salesPage = new QWidget(this);
@@ -155,6 +155,7 @@ TFormHistoria::TFormHistoria(std::string archivePath, Dialogs& dialogs, NumberFo
     GridOdczyty->setSelectionMode(QAbstractItemView::SingleSelection);
     GridOdczyty->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridOdczyty->verticalHeader()->hide();
+    GridOdczyty->verticalHeader()->setDefaultSectionSize(GridOdczyty->fontMetrics().height() + 8);
     GridOdczyty->horizontalHeader()->setStretchLastSection(true);
     GridOdczyty->setColumnWidth(0, 170);
     BBUsun = new QPushButton("&Usuń odczyt…", this);
@@ -261,8 +262,12 @@ void TFormHistoria::fillSales() {
         }
         sales_->appendRow(row);
     }
-    GridSprzedaz->setColumnWidth(0, 70);
-    if (!deposits) GridSprzedaz->setColumnWidth(1, 200);
+    // The name takes the room left; numbers keep a width that fits a year's sums.
+    QHeaderView* header = GridSprzedaz->horizontalHeader();
+    for (int c = 0; c < sales_->columnCount(); ++c) {
+        header->setSectionResizeMode(c, !deposits && c == 1 ? QHeaderView::Stretch : QHeaderView::Interactive);
+        if (deposits || c != 1) GridSprzedaz->setColumnWidth(c, c == 0 ? 70 : 130);
+    }
     // Unsorted, the rows stay in the report's order (the best first with a top).
     GridSprzedaz->sortByColumn(-1, Qt::AscendingOrder);
     sorted_->sort(-1);
