@@ -225,8 +225,11 @@ void TFormHistoria::show_() {
     report_ = {};
     reportTable_ = CBTabela->currentIndex();
     if (CBKasa->count() > 0) {
-        auto store = openHistoryStore(archivePath_);
-        report_ = computeReport(*store, query());
+        const ReportQuery q = query();
+        checkReportRange(q.fromDay, q.toDay);
+        // A year of a full code table takes a moment.
+        dialogs_.runWithWait("Liczę sprzedaż z historii...",
+                             [&] { report_ = computeReport(*openHistoryStore(archivePath_), q); });
     }
     fillSales();
     updateChart();
@@ -300,8 +303,9 @@ void TFormHistoria::updateChart() {
     if (chosen.empty()) {
         lines.emplace_back("Cała tabela", salesSeries(report_.byDay, step));
     } else {
-        auto store = openHistoryStore(archivePath_);
-        const PeriodReport chosenReport = computeReport(*store, query(), chosen);
+        PeriodReport chosenReport;
+        dialogs_.runWithWait("Liczę sprzedaż z historii...",
+                             [&] { chosenReport = computeReport(*openHistoryStore(archivePath_), query(), chosen); });
         for (const int n : chosen) {
             const auto days = chosenReport.byRecordDay.find(n);
             lines.emplace_back(QString("Nr %1").arg(n), days == chosenReport.byRecordDay.end()
