@@ -178,23 +178,54 @@ public:
     }
 };
 
-TEST(HistoryInTheProgram, ReadWithCountersIsArchivedAndTheButtonOpensTheWindow) {
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-    QDir().mkpath(home.path() + "/config/KWOR S.C.");
-    {
+class HistoryInTheProgram : public ::testing::Test {
+protected:
+    HistoryInTheProgram() {
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+        QDir().mkpath(home.path() + "/config/KWOR S.C.");
         QSettings stored(home.path() + "/config/KWOR S.C./Zelny 4.conf", QSettings::IniFormat);
         stored.setValue("1.0/Kasa", KindA277);
         stored.setValue("1.0/portname", "/dev/ttyUSB0");
     }
-    ProgramOptions options;
-    options.programDir = qEnvironmentVariable("ZELNY_BIN");
-    options.makeDialogs = [](TFormWait& wait) { return std::make_unique<OneCodeRegister>(wait); };
-    Program program(std::move(options));
-    program.show();
-    ASSERT_TRUE(test::processUntil(
-        [&] { return program.flow().shownOnce() && !program.formWait().isVisible(); }, 10000));
+    void start() {
+        ProgramOptions options;
+        options.programDir = qEnvironmentVariable("ZELNY_BIN");
+        options.makeDialogs = [this](TFormWait& wait) {
+            auto d = std::make_unique<OneCodeRegister>(wait);
+            dialogs = d.get();
+            return d;
+        };
+        program = std::make_unique<Program>(std::move(options));
+        program->show();
+        ASSERT_TRUE(test::processUntil(
+            [&] { return program->flow().shownOnce() && !program->formWait().isVisible(); }, 10000));
+        dialogs->messages.clear();
+    }
+    ~HistoryInTheProgram() override {
+        if (program) program->finish();
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<Program> program;
+    OneCodeRegister* dialogs = nullptr;
+};
+
+TEST_F(HistoryInTheProgram, AnArchiveThatCannotBeWrittenLeavesTheReadDone) {
+    QDir().mkpath(QString::fromStdString(defaultHistoryPath())); // a folder where the file should be
+    start();
+    program->formKody().commands.Read([] { return std::optional<ReadChoice>(ReadChoice{true, true}); });
+    EXPECT_EQ(program->dm().MDKody.recordCount(), 1);
+    ASSERT_EQ(dialogs->messages.size(), 2u);
+    EXPECT_EQ(dialogs->messages[0].severity, Severity::Warning);
+    EXPECT_EQ(dialogs->messages[0].text.rfind("Odczyt z kasy się udał, ale nie został zapisany w historii", 0), 0u)
+        << dialogs->messages[0].text;
+    EXPECT_NE(dialogs->messages[1].text.find("Łączna odczytana sprzedaż"), std::string::npos); // the totals
+}
+
+TEST_F(HistoryInTheProgram, ReadWithCountersIsArchivedAndTheButtonOpensTheWindow) {
+    start();
+    Program& program = *this->program;
     program.formKody().commands.Read([] { return std::optional<ReadChoice>(ReadChoice{true, true}); });
     program.formKody().commands.Read([] { return std::optional<ReadChoice>(ReadChoice{false, true}); });
     const auto readings = openHistoryStore(defaultHistoryPath())->listReadings("");
@@ -206,7 +237,6 @@ TEST(HistoryInTheProgram, ReadWithCountersIsArchivedAndTheButtonOpensTheWindow) 
     program.formMain().TBHistoria->click();
     ASSERT_TRUE(test::processUntil([&] { return program.formHistoria().isVisible(); }));
     EXPECT_EQ(program.formHistoria().CBKasa->currentText(), "/dev/ttyUSB0, kasa 1, ER-A277P");
-    program.finish();
 }
 
 } // namespace
