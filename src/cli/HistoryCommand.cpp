@@ -1,6 +1,7 @@
 // zelny4-cli history: the readings kept in the sales history, the sales of
 // a period made from them, and old documents with counters brought in.
 #include "cli/Cli.h"
+#include "app/SettingsStore.h"
 #include "cli/DocumentSession.h"
 #include "common/Errors.h"
 #include "exchange/CsvWriter.h"
@@ -31,6 +32,14 @@ std::string chosenRegister(HistoryStore& store, const Arguments& args) {
         throw UsageError("Historia sprzedaży zawiera odczyty kilku kas; wybierz jedną opcją --register:" + list);
     }
     return registers.front();
+}
+
+// The port the desktop program reads through (the register a read on this PC
+// would name), COM1 on a fresh machine.
+std::string configuredPort() {
+    SettingsStore store = SettingsStore::platformDefault();
+    store.read();
+    return store.values.portName.empty() ? "COM1" : store.values.portName;
 }
 
 int runList(const std::vector<std::string>& words) {
@@ -118,9 +127,8 @@ int runHistoryImport(const std::vector<std::string>& words) {
     warnAboutSkippedDeposits(s.doc.presentSections(file), offered);
     if (offered == 0) throw EZelnyError(noSectionsMessage(file));
     s.doc.LoadDocument(file, offered, true);
-    const RegisterIdentity source = registerIdentityOf(args.value("--register").value_or(""),
-                                                       transmissionFromArguments(Arguments{}).portName,
-                                                       s.profile.config());
+    const RegisterIdentity source =
+        registerIdentityOf(args.value("--register").value_or(""), configuredPort(), s.profile.config());
     auto store = openHistoryStore(defaultHistoryPath());
     for (int index = 0; index < 3; ++index) {
         if (!(offered & (1 << index))) continue;

@@ -7,40 +7,33 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
+#include <chrono>
+#include <optional>
 #include <unordered_map>
 
 namespace zelny {
 
 namespace {
 
-bool isDay(const std::string& day) {
-    int y = 0, m = 0, d = 0;
+// "RRRR-MM-DD" as a calendar date; none when it is not one.
+std::optional<std::chrono::year_month_day> dateOf(const std::string& day) {
+    int y = 0;
+    unsigned m = 0, d = 0;
     char tail = 0;
-    if (day.size() != 10 || std::sscanf(day.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return false;
-    std::tm t{};
-    t.tm_year = y - 1900;
-    t.tm_mon = m - 1;
-    t.tm_mday = d;
-    t.tm_hour = 12;
-    std::tm check = t;
-    return timegm(&check) != -1 && check.tm_mon == t.tm_mon && check.tm_mday == t.tm_mday;
+    if (day.size() != 10 || std::sscanf(day.c_str(), "%4d-%2u-%2u%c", &y, &m, &d, &tail) != 3) return std::nullopt;
+    const std::chrono::year_month_day date{std::chrono::year(y), std::chrono::month(m), std::chrono::day(d)};
+    if (!date.ok()) return std::nullopt;
+    return date;
 }
 
 // The Monday of the week a day lies in.
 std::string mondayOf(const std::string& day) {
-    std::tm t{};
-    std::sscanf(day.c_str(), "%4d-%2d-%2d", &t.tm_year, &t.tm_mon, &t.tm_mday);
-    t.tm_year -= 1900;
-    t.tm_mon -= 1;
-    t.tm_hour = 12;
-    std::time_t moment = timegm(&t);
-    const int sinceMonday = (t.tm_wday + 6) % 7;
-    moment -= static_cast<std::time_t>(sinceMonday) * 86400;
-    std::tm monday{};
-    gmtime_r(&moment, &monday);
+    const std::chrono::sys_days date{*dateOf(day)};
+    const unsigned sinceMonday = (std::chrono::weekday(date).c_encoding() + 6) % 7;
+    const std::chrono::year_month_day monday{date - std::chrono::days(sinceMonday)};
     char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &monday);
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(monday.year()),
+                  static_cast<unsigned>(monday.month()), static_cast<unsigned>(monday.day()));
     return text;
 }
 
@@ -99,7 +92,7 @@ SheetCell quantity(std::int64_t thousandths) {
 
 void checkReportRange(const std::string& fromDay, const std::string& toDay) {
     for (const std::string* day : {&fromDay, &toDay})
-        if (!isDay(*day))
+        if (!dateOf(*day))
             throw EZelnyError(formatText("Niepoprawna data \"%s\": podaj ją jako RRRR-MM-DD.", {*day}));
     if (toDay < fromDay)
         throw EZelnyError(formatText("Koniec okresu (%s) poprzedza jego początek (%s).", {toDay, fromDay}));

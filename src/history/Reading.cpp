@@ -18,8 +18,13 @@ std::string formatTm(const std::tm& t, const char* pattern) {
 
 ReadingTime timeOf(std::time_t moment) {
     std::tm utc{}, local{};
+#ifdef _WIN32
+    gmtime_s(&utc, &moment);
+    localtime_s(&local, &moment);
+#else
     gmtime_r(&moment, &utc);
     localtime_r(&moment, &local);
+#endif
     return {formatTm(utc, "%Y-%m-%dT%H:%M:%SZ"), formatTm(local, "%Y-%m-%d %H:%M:%S")};
 }
 
