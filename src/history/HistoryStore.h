@@ -12,8 +12,8 @@
 
 namespace zelny {
 
-// One record as a walk over the stored readings hands it out; the name is
-// only valid during the call.
+// A record's details as a walk hands them out; the name is only valid
+// during the call.
 struct RecordView {
     int number = 0;
     std::string_view name;
@@ -22,14 +22,17 @@ struct RecordView {
     Counters counters{};
 };
 
-// Receives the readings of a walk, each followed by its records.
+// Receives the readings of a walk, each followed by its records' numbers
+// and counters; then once per record of the period its name, group and
+// price as the last reading of the period holding it has them.
 class ReadingConsumer {
 public:
     virtual ~ReadingConsumer() = default;
     // inPeriod is false for the reading before the period, which only gives
     // the counters the first reading in it is compared with.
     virtual void reading(const ReadingSummary& reading, bool inPeriod) = 0;
-    virtual void record(const RecordView& record) = 0;
+    virtual void record(int number, const Counters& counters) = 0;
+    virtual void details(const RecordView& record) = 0;
 };
 
 class HistoryStore {
@@ -46,7 +49,7 @@ public:
     virtual std::vector<std::string> registers() = 0;
     // The readings of a register's table whose day lies in [fromDay, toDay]
     // (both "RRRR-MM-DD"), in time order, preceded by the last reading
-    // before them; each with its records in number order.
+    // before them; each with its records in number order; then the details.
     virtual void walkReadings(const std::string& registerKey, int table, const std::string& fromDay,
                               const std::string& toDay, ReadingConsumer& consumer) = 0;
 };

@@ -50,25 +50,31 @@ public:
         day_ = &report_.byDay[dayText_];
     }
 
-    void record(const RecordView& r) override {
-        const Counters sales = sequence_.record(r.number, r.counters);
+    void record(int number, const Counters& counters) override {
+        const Counters sales = sequence_.record(number, counters);
         if (!inPeriod_) return;
-        auto [it, added] = rowOf_.try_emplace(r.number, report_.rows.size());
-        if (added) report_.rows.push_back(ReportRow{r.number, {}, 0, 0, {}});
+        auto [it, added] = rowOf_.try_emplace(number, report_.rows.size());
+        if (added) report_.rows.push_back(ReportRow{number, {}, 0, 0, {}});
         ReportRow& row = report_.rows[it->second];
-        if (row.name != r.name) row.name.assign(r.name);
-        row.group = r.group;
-        row.price = r.price;
         for (std::size_t i = 0; i < sales.size(); ++i) {
             row.sales[i] += sales[i];
             report_.totals[i] += sales[i];
             (*day_)[i] += sales[i];
         }
-        if (!chosen_.empty() && chosen_.count(r.number)) {
-            Counters& day = report_.byRecordDay[r.number][dayText_];
+        if (!chosen_.empty() && chosen_.count(number)) {
+            Counters& day = report_.byRecordDay[number][dayText_];
             for (std::size_t i = 0; i < sales.size(); ++i)
                 day[i] += sales[i];
         }
+    }
+
+    void details(const RecordView& r) override {
+        const auto it = rowOf_.find(r.number);
+        if (it == rowOf_.end()) return;
+        ReportRow& row = report_.rows[it->second];
+        row.name.assign(r.name);
+        row.group = r.group;
+        row.price = r.price;
     }
 
 private:

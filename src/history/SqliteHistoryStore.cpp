@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -44,13 +45,48 @@ CREATE TABLE record (
 ) WITHOUT ROWID;
 )";
 
+// The counters of each reading also go into one packed row, written in the
+// same transaction as its records: a year's report then reads 365 rows
+// instead of 1.28 million.
 const char* const kMigrationTo2 = R"(
+CREATE TABLE reading_counters (
+  reading INTEGER PRIMARY KEY REFERENCES reading(id) ON DELETE CASCADE,
+  packed BLOB NOT NULL
+);
 ALTER TABLE reading ADD COLUMN local_day TEXT NOT NULL DEFAULT '';
 ALTER TABLE reading ADD COLUMN record_count INTEGER NOT NULL DEFAULT 0;
 UPDATE reading SET local_day = substr(taken_local, 1, 10),
   record_count = (SELECT count(*) FROM record WHERE record.reading = reading.id);
 CREATE INDEX reading_by_day ON reading (register, tbl, local_day, taken_utc);
 )";
+
+// Per record in number order: the number (4 bytes) and the four counters
+// (8 bytes each), little-endian.
+constexpr std::size_t kPackedRecord = 4 + 4 * 8;
+
+void putLittleEndian(std::string& out, std::uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::uint64_t getLittleEndian(const unsigned char* p, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+std::string packCounters(std::vector<std::pair<int, Counters>> records) {
+    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string packed;
+    packed.reserve(records.size() * kPackedRecord);
+    for (const auto& [number, counters] : records) {
+        putLittleEndian(packed, static_cast<std::uint32_t>(number), 4);
+        for (const std::int64_t c : counters)
+            putLittleEndian(packed, static_cast<std::uint64_t>(c), 8);
+    }
+    return packed;
+}
 
 class Statement {
 public:
@@ -65,6 +101,14 @@ public:
     Statement& bind(int i, std::int64_t v) {
         sqlite3_bind_int64(stmt_, i, v);
         return *this;
+    }
+    Statement& bindBlob(int i, const std::string& v) {
+        sqlite3_bind_blob(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    std::basic_string_view<unsigned char> blob(int i) const {
+        const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt_, i));
+        return {p, p ? static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)) : 0u};
     }
     Statement& bind(int i, const std::string& v) {
         sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
@@ -166,6 +210,11 @@ public:
             }
             record.reset();
         }
+        std::vector<std::pair<int, Counters>> counters;
+        counters.reserve(r.records.size());
+        for (const ArchivedRecord& a : r.records)
+            counters.emplace_back(a.number, a.counters);
+        storePacked(id, packCounters(std::move(counters)));
         transaction.commit();
         return id;
     }
@@ -174,6 +223,8 @@ public:
         Transaction transaction(*this);
         Statement records(db_, "DELETE FROM record WHERE reading = ?", path_);
         records.bind(1, id).step(path_);
+        Statement packed(db_, "DELETE FROM reading_counters WHERE reading = ?", path_);
+        packed.bind(1, id).step(path_);
         Statement reading(db_, "DELETE FROM reading WHERE id = ?", path_);
         reading.bind(1, id).step(path_);
         const bool found = sqlite3_changes(db_) > 0;
@@ -224,24 +275,44 @@ public:
                 readings.emplace_back(summaryOf(in), true);
         }
         if (readings.size() == 1 && !readings.front().second) readings.clear();
-        Statement records(db_,
-                          "SELECT number, name, grp, price, c1, c2, c3, c4 FROM record WHERE reading = ? "
-                          "ORDER BY number",
-                          path_);
+        Statement packed(db_, "SELECT packed FROM reading_counters WHERE reading = ?", path_);
+        std::vector<char> seen; // by number: held by a reading of the period
         for (const auto& [summary, inPeriod] : readings) {
             consumer.reading(summary, inPeriod);
-            records.bind(1, summary.id);
-            RecordView view;
-            while (records.step(path_)) {
-                view.number = static_cast<int>(records.integer(0));
-                view.name = records.textView(1);
-                view.group = static_cast<int>(records.integer(2));
-                view.price = records.integer(3);
-                for (int i = 0; i < 4; ++i)
-                    view.counters[static_cast<std::size_t>(i)] = records.integer(4 + i);
-                consumer.record(view);
+            packed.bind(1, summary.id);
+            const bool found = packed.step(path_);
+            const auto data = found ? packed.blob(0) : std::basic_string_view<unsigned char>();
+            if (!found || data.size() % kPackedRecord != 0)
+                throw EZelnyError(formatText("Historia sprzedaży \"%s\" jest uszkodzona (odczyt %d).",
+                                             {path_, static_cast<long long>(summary.id)}));
+            Counters counters{};
+            for (std::size_t at = 0; at < data.size(); at += kPackedRecord) {
+                const auto number = static_cast<int>(getLittleEndian(data.data() + at, 4));
+                for (std::size_t i = 0; i < counters.size(); ++i)
+                    counters[i] = static_cast<std::int64_t>(getLittleEndian(data.data() + at + 4 + 8 * i, 8));
+                consumer.record(number, counters);
+                if (inPeriod) {
+                    if (static_cast<std::size_t>(number) >= seen.size()) seen.resize(static_cast<std::size_t>(number) + 1);
+                    seen[static_cast<std::size_t>(number)] = 1;
+                }
             }
-            records.reset();
+            packed.reset();
+        }
+        // The details of every record of the period from the last reading
+        // holding it: nearly always all from the period's last reading.
+        std::size_t missing = static_cast<std::size_t>(std::count(seen.begin(), seen.end(), 1));
+        Statement details(db_, "SELECT number, name, grp, price FROM record WHERE reading = ? ORDER BY number", path_);
+        for (auto it = readings.rbegin(); it != readings.rend() && missing > 0 && it->second; ++it) {
+            details.bind(1, it->first.id);
+            while (details.step(path_)) {
+                const auto number = static_cast<std::size_t>(details.integer(0));
+                if (number >= seen.size() || seen[number] != 1) continue;
+                seen[number] = 2;
+                --missing;
+                consumer.details({static_cast<int>(number), details.textView(1),
+                                  static_cast<int>(details.integer(2)), details.integer(3), {}});
+            }
+            details.reset();
         }
         transaction.commit();
     }
@@ -268,6 +339,30 @@ private:
         SqliteHistoryStore& store_;
         bool done_ = false;
     };
+
+    void storePacked(std::int64_t id, const std::string& packed) {
+        Statement s(db_, "INSERT INTO reading_counters (reading, packed) VALUES (?, ?)", path_);
+        s.bind(1, id).bindBlob(2, packed).step(path_);
+    }
+
+    // The packed counters of readings stored before they were kept.
+    void packStoredReadings() {
+        Statement readings(db_, "SELECT id FROM reading", path_);
+        std::vector<std::int64_t> ids;
+        while (readings.step(path_))
+            ids.push_back(readings.integer(0));
+        Statement records(db_, "SELECT number, c1, c2, c3, c4 FROM record WHERE reading = ?", path_);
+        for (const std::int64_t id : ids) {
+            std::vector<std::pair<int, Counters>> counters;
+            records.bind(1, id);
+            while (records.step(path_))
+                counters.emplace_back(static_cast<int>(records.integer(0)),
+                                      Counters{records.integer(1), records.integer(2), records.integer(3),
+                                               records.integer(4)});
+            records.reset();
+            storePacked(id, packCounters(std::move(counters)));
+        }
+    }
 
     static ReadingSummary summaryOf(const Statement& s) {
         return {s.integer(0), s.text(1), s.text(2), s.text(3), static_cast<int>(s.integer(4)),
@@ -309,7 +404,10 @@ private:
                     formatText("Plik \"%s\" zawiera inną bazę niż historia sprzedaży.", {path_}));
             exec(kSchema1);
         }
-        if (version < 2) exec(kMigrationTo2);
+        if (version < 2) {
+            exec(kMigrationTo2);
+            packStoredReadings();
+        }
         exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
         transaction.commit();
     }

@@ -216,6 +216,9 @@ TEST_F(HistoryCommands, ImportKilledHalfWayLeavesTheArchiveWhole) {
               std::vector<std::string>{"0"});
     EXPECT_EQ(queryTexts("SELECT count(*) FROM record WHERE reading NOT IN (SELECT id FROM reading)"),
               std::vector<std::string>{"0"});
+    EXPECT_EQ(queryTexts("SELECT count(*) FROM reading WHERE id NOT IN (SELECT reading FROM reading_counters "
+                         "WHERE length(packed) = 36 * 3500)"),
+              std::vector<std::string>{"0"});
 }
 
 } // namespace

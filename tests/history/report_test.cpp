@@ -84,6 +84,24 @@ TEST(PeriodReport, DailySalesOfTheTableAndOfChosenRecords) {
     EXPECT_EQ(report.totals[0], 1850);
 }
 
+TEST(PeriodReport, NamesFromTheLastReadingHoldingTheRecord) {
+    HistoryFixture history("names");
+    auto store = history.open();
+    Reading first = makeReading({"2026-03-01 20:00:00", {{5, 100}, {6, 200}}});
+    first.records[1].name = "Stara nazwa";
+    Reading second = makeReading({"2026-03-02 20:00:00", {{6, 300}}}); // 5 deleted
+    second.records[0].name = "Nowa nazwa";
+    second.records[0].price = 77;
+    store->addReading(first);
+    store->addReading(second);
+    const auto report = computeReport(*store, {"Kasa 1", 1, "2026-03-01", "2026-03-02"});
+    ASSERT_EQ(report.rows.size(), 2u);
+    EXPECT_EQ(report.rows[0].name, "Kod 5");
+    EXPECT_EQ(report.rows[1].name, "Nowa nazwa");
+    EXPECT_EQ(report.rows[1].price, 77);
+    EXPECT_EQ(report.rows[1].sales[0], 300);
+}
+
 TEST(HistoryArchive, RegisterTableBecomesAReading) {
     ModelProfile profile;
     TDM dm(profile);
