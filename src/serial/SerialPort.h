@@ -55,6 +55,12 @@ public:
     void SetLine(int line, int state);
     bool GetLine(int line);
 
+    // The open device's descriptor, which a connected modem call hands to the
+    // engine; -1 when there is none.
+    virtual int nativeHandle() const { return -1; }
+    // The last Open failed because another program holds the device exclusively.
+    bool openRefusedAsBusy() const { return openBusy_; }
+
 protected:
     struct Io {
         bool ok = true;
@@ -84,6 +90,7 @@ protected:
     virtual bool usesExternalHandle() const { return false; }
 
     void showFailure(std::string line);
+    void setOpenRefusedAsBusy() { openBusy_ = true; }
     PortReporter& reporter() { return reporter_; }
 
 private:
@@ -91,6 +98,7 @@ private:
 
     PortReporter& reporter_;
     bool open_ = false;
+    bool openBusy_ = false;
     std::array<std::uint8_t, ReceiveBufferSize> buffer_{};
     std::size_t count_ = 0;
     std::size_t position_ = 0; // 0-based index of the next byte to hand out

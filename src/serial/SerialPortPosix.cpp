@@ -92,6 +92,7 @@ bool SerialPortPosix::openDevice(int portNumber, int baudRate, int dataBits, int
         }
         if (fd_ < 0) {
             const int error = errno;
+            if (error == EBUSY) setOpenRefusedAsBusy();
             showFailure("Blad(" + std::to_string(error) + ") otwarcia portu " + path + ". " +
                         systemText(error));
             return false;
