@@ -36,6 +36,7 @@ int runReport(const std::vector<std::string>& rawWords) {
     values.insert("--output");
     std::set<std::string> flags = modelFlagOptions;
     flags.insert("--from-register");
+    flags.insert(transmissionFlagOptions.begin(), transmissionFlagOptions.end());
     const Arguments args = parseArguments(words, values, flags);
 
     const bool fromRegister = args.has("--from-register");
