@@ -12,6 +12,8 @@ namespace zelny {
 
 // The transmission settings: port name ("COM1", a device path, ...) and rate.
 struct TransmissionSettings {
+    TransmissionSettings(std::string port = "COM1", int rate = 9600) : portName(std::move(port)), baud(rate) {}
+
     std::string portName = "COM1";
     int baud = 9600;
     // The open port of a connected modem call (the engine then opens and

@@ -5,6 +5,8 @@
 // dialog changes them and again after the last window is gone.
 #include "app/SettingsStore.h"
 #include "exchange/ExchangeFiles.h"
+#include "serial/Clock.h"
+#include "telephony/ModemConnection.h"
 
 #include <QString>
 #include <QTimer>
@@ -35,6 +37,8 @@ class TFormKody;
 class TFormKaucje;
 class TFormPowtNazwy;
 class TFormRaporty;
+class TFormModem;
+class ModemListDialog;
 
 struct ProgramOptions {
     SettingsStore settings = SettingsStore::platformDefault();
@@ -95,6 +99,9 @@ public:
     TFormKaucje& formKaucje() { return *formKaucje_; }
     TFormPowtNazwy& formPowtNazwy() { return *formPowtNazwy_; }
     TFormRaporty& formRaporty() { return *formRaporty_; }
+    TFormModem& formModem() { return *formModem_; }
+    ModemListDialog& modemList() { return *modemList_; }
+    const ModemConnection& modemConnection() const { return modemConnection_; }
 
 private:
     // The constructor's steps, in this order. First the settings, the model
@@ -106,6 +113,9 @@ private:
     // then which window the main window, the person interface and the
     // configuration reach for.
     void connectWindows();
+    // The modem list, the modem dialog and their wiring to the main window
+    // and the communication window.
+    void createModemWindows();
     // The open windows store what they hold and go, without a question.
     void closeWindowsQuietly();
     void destroyWindows();
@@ -134,6 +144,11 @@ private:
     std::unique_ptr<TFormKaucje> formKaucje_;
     std::unique_ptr<TFormPowtNazwy> formPowtNazwy_;
     std::unique_ptr<TFormRaporty> formRaporty_;
+    // The established modem connection, published by the modem dialog.
+    ModemConnection modemConnection_;
+    SystemClock clock_;
+    std::unique_ptr<ModemListDialog> modemList_;
+    std::unique_ptr<TFormModem> formModem_;
     std::unique_ptr<QtPrompts> prompts_;
     std::unique_ptr<MainFlow> flow_;
     std::unique_ptr<TFormMain> formMain_;
