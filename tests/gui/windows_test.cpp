@@ -180,9 +180,13 @@ TEST_F(MainWindowTest, ToolbarCaptionsAndVisibility) {
     EXPECT_EQ(form.TBConnect->text(), "&Połącz");
     EXPECT_EQ(form.TBDisconnect->text(), "Rozłąc&z");
     EXPECT_EQ(form.TBModem->text(), "Modem kasy");
-    for (QToolButton* hidden : {form.TBConnect, form.TBDisconnect, form.TBModem})
-        EXPECT_FALSE(hidden->isVisible());
+    // The modem commands are offered; disconnecting waits for a call, and the
+    // register modem wizard for its window.
+    for (QToolButton* modem : {form.TBConnect, form.TBDisconnect, form.TBModem})
+        EXPECT_TRUE(modem->isVisible());
+    EXPECT_TRUE(form.TBConnect->isEnabled());
     EXPECT_FALSE(form.TBDisconnect->isEnabled());
+    EXPECT_FALSE(form.TBModem->isEnabled());
     EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     // The start-up sequence ran once, after the window appeared.
