@@ -1,6 +1,7 @@
 #include "telephony/HbTAPI.h"
 
 #include "common/Format.h"
+#include "telephony/HayesReplies.h"
 
 #include <cctype>
 
@@ -9,50 +10,6 @@ namespace zelny {
 using namespace tapi;
 
 namespace {
-
-enum class Reply { Other, Ok, Connect, Ring, NoCarrier, Error, NoDialTone, Busy, NoAnswer };
-
-// A modem's result line, numeric (V0) or in words (V1).
-Reply classify(const std::string& line) {
-    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
-        if (line.size() > 3) return Reply::Other;
-        switch (std::stoi(line)) {
-        case 0:
-            return Reply::Ok;
-        case 2:
-            return Reply::Ring;
-        case 3:
-            return Reply::NoCarrier;
-        case 4:
-            return Reply::Error;
-        case 6:
-            return Reply::NoDialTone;
-        case 7:
-            return Reply::Busy;
-        case 8:
-            return Reply::NoAnswer;
-        default:
-            return Reply::Connect; // 1, 5, 9 and above
-        }
-    }
-    std::string word;
-    for (char c : line)
-        word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-    if (word == "OK") return Reply::Ok;
-    if (word.rfind("CONNECT", 0) == 0) return Reply::Connect;
-    if (word == "RING") return Reply::Ring;
-    if (word == "NO CARRIER") return Reply::NoCarrier;
-    if (word == "ERROR") return Reply::Error;
-    if (word == "NO DIALTONE" || word == "NO DIAL TONE") return Reply::NoDialTone;
-    if (word == "BUSY") return Reply::Busy;
-    if (word == "NO ANSWER") return Reply::NoAnswer;
-    return Reply::Other;
-}
-
-bool isEcho(const std::string& line) {
-    return line.size() >= 2 && std::toupper(static_cast<unsigned char>(line[0])) == 'A' &&
-           std::toupper(static_cast<unsigned char>(line[1])) == 'T';
-}
 
 LineNotification callState(std::uint32_t state, std::uint32_t detail) {
     return {kCallStateMessage, state, detail};
@@ -208,25 +165,25 @@ void THbTAPI::hangUpLocked() {
     if (phase_ == Phase::Dialling) {
         // Any character gives up a call being placed.
         port_->WriteBlock("\r");
-        readLine(timing_.probeMs);
+        reader_->readLine(timing_.probeMs);
     } else if (phase_ == Phase::Connected) {
         // A modem still in command mode answers the probe; an online one
         // needs the escape between two silences first.
         port_->WriteBlock("AT\r");
-        if (classify(readLine(timing_.probeMs)) != Reply::Ok) {
+        if (classifyModemReply(reader_->readLine(timing_.probeMs)) != ModemReply::Ok) {
             clock_.sleep(timing_.guardMs);
             port_->WriteBlock("+++");
             clock_.sleep(timing_.guardMs);
-            readLine(timing_.probeMs);
+            reader_->readLine(timing_.probeMs);
         }
         port_->WriteBlock("ATH\r");
-        readLine(timing_.probeMs);
+        reader_->readLine(timing_.probeMs);
     }
+    reader_.reset();
     port_->Close();
     port_.reset();
     phase_ = Phase::None;
     portInUse_ = false;
-    partial_.clear();
 }
 
 void THbTAPI::SetDevConfig(int index, const std::string& config) {
@@ -254,34 +211,14 @@ std::string THbTAPI::dialDigits(const std::string& number) {
     return digits;
 }
 
-std::string THbTAPI::readLine(std::uint32_t limitMs) {
-    const std::uint32_t start = clock_.tick();
-    for (;;) {
-        const int c = port_->ReadByte();
-        if (c == ReadFailed) return {};
-        if (c == ReadNothing) {
-            if (clock_.tick() - start >= limitMs) return {};
-            continue;
-        }
-        if (c == '\r' || c == '\n') {
-            if (partial_.empty()) continue;
-            return std::exchange(partial_, std::string());
-        }
-        if (partial_.size() < 80) partial_.push_back(static_cast<char>(c));
-    }
-}
-
 void THbTAPI::command(const std::string& text) {
-    port_->WriteBlock(text + "\r");
+    std::string line = reader_->command(text, timing_.replyMs);
     for (;;) {
-        const std::string line = readLine(timing_.replyMs);
-        if (line.empty())
-            throw EHbTAPI(formatText("Modem na porcie %s nie odpowiada.", {portName_}));
-        if (isEcho(line)) continue;
-        const Reply reply = classify(line);
-        if (reply == Reply::Ok) return;
-        if (reply == Reply::Error)
-            throw EHbTAPI(formatText("Modem odrzucił polecenie \"%s\".", {text}));
+        if (line.empty()) throw EHbTAPI(formatText("Modem na porcie %s nie odpowiada.", {portName_}));
+        const ModemReply reply = classifyModemReply(line);
+        if (reply == ModemReply::Ok) return;
+        if (reply == ModemReply::Error) throw EHbTAPI(formatText("Modem odrzucił polecenie \"%s\".", {text}));
+        line = reader_->readLine(timing_.replyMs);
     }
 }
 
@@ -304,7 +241,7 @@ void THbTAPI::MakeCall(int index, const std::string& number, int /*countryCode: 
             if (busy) throw EHbTAPILineErr(LINEERR_CALLUNAVAIL);
             throw EHbTAPI(formatText("Nie mogę otworzyć portu modemu %s. %s", {modem.port, reporter_->last}));
         }
-        partial_.clear();
+        reader_ = std::make_unique<ModemLineReader>(*port_, clock_);
         command(modem.initString);
         // Words for results, no echo; X4 reports a missing dial tone and a
         // busy line, X3 dials without waiting for the tone.
@@ -345,24 +282,24 @@ void THbTAPI::setPortInUse(bool inUse) {
 }
 
 void THbTAPI::handleLine(const std::string& line, std::vector<LineNotification>& out) {
-    const Reply reply = classify(line);
+    const ModemReply reply = classifyModemReply(line);
     if (phase_ == Phase::Dialling) {
-        if (isEcho(line) || reply == Reply::Ring || reply == Reply::Other) return;
+        if (isCommandEcho(line) || reply == ModemReply::Ring || reply == ModemReply::Other) return;
         switch (reply) {
-        case Reply::Connect:
+        case ModemReply::Connect:
             phase_ = Phase::Connected;
             carrierSeen_ = port_->GetLine(LineCd);
             out.push_back(callState(LINECALLSTATE_CONNECTED, 0));
             return;
-        case Reply::Busy:
+        case ModemReply::Busy:
             out.push_back(callState(LINECALLSTATE_BUSY, LINEBUSYMODE_STATION));
             out.push_back(callState(LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_BUSY));
             break;
-        case Reply::NoDialTone:
+        case ModemReply::NoDialTone:
             out.push_back(callState(LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NODIALTONE));
             break;
-        case Reply::NoAnswer:
-        case Reply::NoCarrier:
+        case ModemReply::NoAnswer:
+        case ModemReply::NoCarrier:
             out.push_back(callState(LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NOANSWER));
             break;
         default:
@@ -370,7 +307,7 @@ void THbTAPI::handleLine(const std::string& line, std::vector<LineNotification>&
             break;
         }
         phase_ = Phase::Ended;
-    } else if (phase_ == Phase::Connected && reply == Reply::NoCarrier) {
+    } else if (phase_ == Phase::Connected && reply == ModemReply::NoCarrier) {
         phase_ = Phase::Ended;
         out.push_back(callState(LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NORMAL));
     }
@@ -391,7 +328,7 @@ void THbTAPI::monitorStep() {
             }
             idle = true;
         } else {
-            const std::string line = readLine(0);
+            const std::string line = reader_->readLine(0);
             if (!line.empty()) handleLine(line, out);
             if (phase_ == Phase::Connected && carrierSeen_ && !port_->GetLine(LineCd)) {
                 phase_ = Phase::Ended;

@@ -9,6 +9,7 @@
 #include "common/Errors.h"
 #include "serial/Clock.h"
 #include "serial/SerialPort.h"
+#include "telephony/HayesReplies.h"
 #include "telephony/ModemList.h"
 
 #include <atomic>
@@ -158,8 +159,6 @@ private:
     void status(const std::string& text) const;
     // Sends a command and waits for its final reply; raises EHbTAPI.
     void command(const std::string& text);
-    // A complete reply line, or empty when none came within the wait.
-    std::string readLine(std::uint32_t limitMs);
     void hangUpLocked();
     void handleLine(const std::string& line, std::vector<LineNotification>& out);
     void monitorLoop();
@@ -187,7 +186,7 @@ private:
     bool portInUse_ = false;
     bool carrierSeen_ = false; // the carrier line was on when the call connected
     std::uint32_t dialStarted_ = 0;
-    std::string partial_; // reply bytes without their line end yet
+    std::unique_ptr<ModemLineReader> reader_; // over port_
 
     std::thread monitor_;
     std::mutex stopMutex_;

@@ -19,11 +19,12 @@ bool ScriptedPort::openDevice(int portNumber, int baudRate, int, int, char) {
     ++openCount_;
     baudRate_ = baudRate;
     if (busyOnOpen) {
-        setOpenRefusedAsBusy();
+        setOpenError(OpenBusy);
         showFailure("Blad(16) otwarcia portu /dev/scripted. Device or resource busy");
         return false;
     }
     if (failOpen) {
+        setOpenError(OpenNoDevice);
         showFailure("Blad(2) otwarcia portu /dev/scripted. No such file or directory");
         return false;
     }
