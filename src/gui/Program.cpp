@@ -27,6 +27,7 @@
 #include "gui/QtDialogs.h"
 #include "gui/SystemLocale.h"
 #include "gui/telephony/ModemListDialog.h"
+#include "gui/telephony/TFormECRModem.h"
 #include "gui/telephony/TFormModem.h"
 #include "serial/PlatformPort.h"
 #include "telephony/ModemList.h"
@@ -138,7 +139,10 @@ void Program::createModemWindows() {
         [](PortReporter& reporter, const std::string& name) { return OpenPlatformPort(reporter, name, -1); },
         clock_, hooks, formMain_.get());
     formZSH_->setCallPortUse([this](bool inUse) { formModem_->setPortInUse(inUse); });
-    formMain_->setModemWindows(formModem_.get(), nullptr);
+    formECRModem_ = std::make_unique<TFormECRModem>(
+        *dialogs_, [](PortReporter& reporter, const std::string& name) { return OpenPlatformPort(reporter, name, -1); },
+        clock_, formMain_.get());
+    formMain_->setModemWindows(formModem_.get(), formECRModem_.get());
 }
 
 void Program::connectWindows() {
@@ -206,6 +210,7 @@ void Program::show(const QString& document) {
 
 void Program::destroyWindows() {
     // The call ends with the program.
+    formECRModem_.reset();
     formModem_.reset();
     modemList_.reset();
     formRaporty_.reset();

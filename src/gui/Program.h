@@ -39,6 +39,7 @@ class TFormPowtNazwy;
 class TFormRaporty;
 class TFormModem;
 class ModemListDialog;
+class TFormECRModem;
 
 struct ProgramOptions {
     SettingsStore settings = SettingsStore::platformDefault();
@@ -100,6 +101,7 @@ public:
     TFormPowtNazwy& formPowtNazwy() { return *formPowtNazwy_; }
     TFormRaporty& formRaporty() { return *formRaporty_; }
     TFormModem& formModem() { return *formModem_; }
+    TFormECRModem& formECRModem() { return *formECRModem_; }
     ModemListDialog& modemList() { return *modemList_; }
     const ModemConnection& modemConnection() const { return modemConnection_; }
 
@@ -149,6 +151,7 @@ private:
     SystemClock clock_;
     std::unique_ptr<ModemListDialog> modemList_;
     std::unique_ptr<TFormModem> formModem_;
+    std::unique_ptr<TFormECRModem> formECRModem_;
     std::unique_ptr<QtPrompts> prompts_;
     std::unique_ptr<MainFlow> flow_;
     std::unique_ptr<TFormMain> formMain_;

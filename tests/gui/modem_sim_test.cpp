@@ -6,11 +6,15 @@
 
 #include "gui/app/TFormWait.h"
 #include "gui/engine/TFormZSH.h"
+#include "gui/telephony/TFormECRModem.h"
 #include "gui/telephony/TFormModem.h"
 #include "serial/PlatformPort.h"
 #include "telephony/ModemList.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QLabel>
+#include <QStackedWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -168,6 +172,59 @@ TEST_F(ModemDialog, TheChosenModemIsChosenAgainUntilItIsGone) {
     list.write(listFile());
     open();
     EXPECT_EQ(form->CBDev->currentText(), "Biurowy");
+}
+
+struct RegisterModemWizard : ModemDialog {
+    TFormECRModem wizard{dialogs,
+                         [](PortReporter& reporter, const std::string& name) {
+                             return OpenPlatformPort(reporter, name, -1);
+                         },
+                         clock};
+    void choose(const std::string& port, int button) {
+        wizard.show();
+        wizard.EdPort->setText(QString::fromStdString(port));
+        wizard.baudButtons->button(button)->click();
+    }
+};
+
+TEST_F(RegisterModemWizard, NextNeedsAPortAndASpeed) {
+    wizard.show();
+    EXPECT_EQ(wizard.pages->currentWidget(), wizard.TSInfo);
+    EXPECT_EQ(wizard.EdPort->text(), "COM2");
+    EXPECT_FALSE(wizard.BBNext->isEnabled());
+    EXPECT_FALSE(wizard.BBPrior->isEnabled());
+    wizard.baudButtons->button(3)->click();
+    EXPECT_TRUE(wizard.BBNext->isEnabled());
+    EXPECT_EQ(wizard.chosenSpeed(), 19200);
+    wizard.EdPort->clear();
+    EXPECT_FALSE(wizard.BBNext->isEnabled());
+}
+
+TEST_F(RegisterModemWizard, ProgramsTheSimulatedModemAndSaysWhatNext) {
+    test::SimLine sim(path(), {"--modem"});
+    choose(sim.port(), 2);
+    wizard.BBNext->click();
+    EXPECT_EQ(wizard.pages->currentWidget(), wizard.TSProgram);
+    const QStringList log = wizard.Memo->toPlainText().split('\n');
+    ASSERT_EQ(log.size(), 7) << wizard.Memo->toPlainText().toStdString();
+    EXPECT_EQ(log[0], "AT&F (ustawienia fabryczne): OK");
+    EXPECT_EQ(log[2], "ATS0=1 (odbieranie po pierwszym dzwonku): OK");
+    EXPECT_EQ(log[6], "ATQ1&W (bez kodów odpowiedzi, zapamiętanie ustawień): brak odpowiedzi");
+    EXPECT_EQ(wizard.LStatus->text(),
+              "Modem został zaprogramowany. Wyłącz modem, odłącz go od komputera i podłącz do kasy.");
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_FALSE(wizard.portOpen());
+    EXPECT_FALSE(wizard.BBNext->isEnabled());
+}
+
+TEST_F(RegisterModemWizard, PortThatIsNotThereIsSaid) {
+    choose((path() / "nie-ma").string(), 2);
+    wizard.BBNext->click();
+    EXPECT_EQ(wizard.pages->currentWidget(), wizard.TSInfo);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text.rfind("Nie mogę otworzyć portu " + (path() / "nie-ma").string(), 0), 0u)
+        << dialogs.messages[0].text;
+    EXPECT_FALSE(wizard.portOpen());
 }
 
 } // namespace

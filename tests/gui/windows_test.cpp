@@ -186,7 +186,7 @@ TEST_F(MainWindowTest, ToolbarCaptionsAndVisibility) {
         EXPECT_TRUE(modem->isVisible());
     EXPECT_TRUE(form.TBConnect->isEnabled());
     EXPECT_FALSE(form.TBDisconnect->isEnabled());
-    EXPECT_FALSE(form.TBModem->isEnabled());
+    EXPECT_FALSE(form.TBModem->isEnabled()); // no wizard given here
     EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     // The start-up sequence ran once, after the window appeared.
