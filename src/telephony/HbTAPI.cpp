@@ -242,6 +242,10 @@ void THbTAPI::MakeCall(int index, const std::string& number, int /*countryCode: 
             throw EHbTAPI(formatText("Nie mogę otworzyć portu modemu %s. %s", {modem.port, reporter_->last}));
         }
         reader_ = std::make_unique<ModemLineReader>(*port_, clock_);
+        // A modem learns the line's speed from an "AT", and one that has
+        // just seen its port closed may miss the first: a few short tries.
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (!reader_->command("AT", timing_.probeMs).empty()) break;
         command(modem.initString);
         // Words for results, no echo; X4 reports a missing dial tone and a
         // busy line, X3 dials without waiting for the tone.

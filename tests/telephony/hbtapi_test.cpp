@@ -117,7 +117,7 @@ TEST_F(HbTAPITest, CallIsSetUpAndEachDialResultBecomesItsCallState) {
         tapi.MakeCall(1, "12-3", 0);
         EXPECT_EQ(portNames.back(), "/dev/ttyUSB0");
         EXPECT_EQ(opened->lastBaudRate(), 9600);
-        EXPECT_EQ(opened->written(), "AT&F\rATE0V1X4M1\rATDT123\r");
+        EXPECT_EQ(opened->written(), "AT\rAT&F\rATE0V1X4M1\rATDT123\r");
         EXPECT_EQ(statuses, (std::vector<std::string>{"Łączę...", "."}));
         EXPECT_TRUE(seen.empty()); // nothing before the monitor has read the result
         monitor(8);
@@ -140,7 +140,7 @@ TEST_F(HbTAPITest, PropertiesSetForALineShapeTheCall) {
     EXPECT_EQ(tapi.GetDevConfig(0), encodeDevConfig(changed));
     script = [](ScriptedPort& p) { p.responder = modemAnswering(""); };
     tapi.MakeCall(0, "(0 22) 555 12 34", 0);
-    EXPECT_EQ(opened->written(), "ATZ\rATE0V1X3M0\rATDP0225551234\r");
+    EXPECT_EQ(opened->written(), "AT\rATZ\rATE0V1X3M0\rATDP0225551234\r");
     EXPECT_EQ(opened->lastBaudRate(), 19200);
     EXPECT_THROW(tapi.SetDevConfig(0, "Glosnik=2\n"), EZelnyError);
 }
