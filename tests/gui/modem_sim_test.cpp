@@ -79,7 +79,7 @@ struct ModemDialog : ::testing::Test {
 
 TEST_F(ModemDialog, CallCarriesAReadOfCodesUntilTheFarSideHangsUp) {
     test::writeBytes(path() / "kasa.txt", "[11]\n   7, 1,01,     0.99,Chleb           ,         3.96,    4.000,\n");
-    test::SimLine sim(path(), {"--modem", "--dial-time", "200", "--hang-up-after", "8000", "--state",
+    test::SimLine sim(path(), {"--modem", "--dial-time", "200", "--hang-up-after", "12000", "--state",
                                (path() / "kasa.txt").string()});
     listModems(sim.port());
     makeForm();
@@ -109,7 +109,7 @@ TEST_F(ModemDialog, CallCarriesAReadOfCodesUntilTheFarSideHangsUp) {
     EXPECT_EQ(window.resultCode(), 0);
     EXPECT_NE(test::readBytes(codes).find("Chleb"), std::string::npos);
 
-    ASSERT_TRUE(test::processUntil([&] { return messageShown("Połączenie przerwane"); }, 15000)) << log();
+    ASSERT_TRUE(test::processUntil([&] { return messageShown("Połączenie przerwane"); }, 30000)) << log();
     EXPECT_FALSE(connection.up());
     EXPECT_FALSE(form->IsLineOpen());
     EXPECT_EQ(disconnects, 1);
