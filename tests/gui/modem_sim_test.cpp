@@ -8,7 +8,10 @@
 #include "gui/engine/TFormZSH.h"
 #include "gui/telephony/TFormECRModem.h"
 #include "gui/telephony/TFormModem.h"
+#include "gui/telephony/ModemPropertiesDialog.h"
 #include "serial/PlatformPort.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedPort.h"
 #include "telephony/ModemList.h"
 
 #include <QButtonGroup>
@@ -18,6 +21,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 
 namespace zelny {
 namespace {
@@ -172,6 +177,49 @@ TEST_F(ModemDialog, TheChosenModemIsChosenAgainUntilItIsGone) {
     list.write(listFile());
     open();
     EXPECT_EQ(form->CBDev->currentText(), "Biurowy");
+}
+
+TEST_F(ModemDialog, PropertiesChangedForAModemShapeItsNextCalls) {
+    listModems("/dev/scripted");
+    zelny::testing::FakeClock portClock;
+    std::vector<std::string> dialled;
+    TFormModem::Hooks hooks;
+    form = std::make_unique<TFormModem>(
+        dialogs, connection, [this] { return ModemList::read(listFile()).modems(); },
+        [&](PortReporter& reporter, const std::string&) -> std::unique_ptr<SerialPort> {
+            auto port = std::make_unique<zelny::testing::ScriptedPort>(reporter, portClock);
+            port->responder = [&](const std::string& heard) -> std::string {
+                if (heard.rfind("ATD", 0) == 0) {
+                    dialled.push_back(heard);
+                    return "\r\nBUSY\r\n";
+                }
+                return "\r\nOK\r\n";
+            };
+            return port;
+        },
+        clock, hooks);
+    open();
+    form->CBDev->setCurrentIndex(1);
+    QTimer::singleShot(100, [&] {
+        form->properties->RBPulse->setChecked(true);
+        form->properties->accept();
+    });
+    form->BBWlasciwosciClick();
+    // The list keeps its own values; the change lasts while the program runs.
+    EXPECT_TRUE(ModemList::read(listFile()).findByName("Symulator")->tone);
+    form->BBZamknij->click();
+    open();
+    ASSERT_EQ(form->CBDev->currentText(), "Symulator");
+    form->EdNumber->setText("123");
+    form->BBPolaczClick();
+    ASSERT_TRUE(test::processUntil([&] { return form->BBPolacz->isEnabled(); })) << log();
+    ASSERT_EQ(dialled.size(), 1u);
+    EXPECT_EQ(dialled[0], "ATDP123\r");
+    // The other modem keeps tone dialling.
+    form->CBDev->setCurrentIndex(0);
+    form->BBPolaczClick();
+    ASSERT_TRUE(test::processUntil([&] { return dialled.size() == 2 && form->BBPolacz->isEnabled(); })) << log();
+    EXPECT_EQ(dialled[1], "ATDT123\r");
 }
 
 struct RegisterModemWizard : ModemDialog {
