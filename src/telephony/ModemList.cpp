@@ -111,12 +111,17 @@ ModemList ModemList::read(const std::string& path) {
     if (!in) throw EZelnyError(formatText("Nie mogę odczytać listy modemów z pliku \"%s\".", {path}));
     std::stringstream all;
     all << in.rdbuf();
+    return parse(all.str(), path);
+}
+
+ModemList ModemList::parse(const std::string& text, const std::string& path) {
+    ModemList list;
     const auto bad = [&](int line) {
         return EZelnyError(formatText("Plik listy modemów \"%s\" jest uszkodzony (wiersz %d).", {path, line}));
     };
     ModemSettings* current = nullptr;
     std::vector<int> sectionLines;
-    eachLine(all.str(), [&](const std::string& line, int number) {
+    eachLine(text, [&](const std::string& line, int number) {
         if (line == kSection) {
             list.modems_.emplace_back();
             current = &list.modems_.back();

@@ -34,6 +34,8 @@ public:
     // Reads the list; a missing file is an empty list. A file that cannot be
     // read, or holds a section that is not a usable modem, raises EZelnyError.
     static ModemList read(const std::string& path);
+    // The same for a file's text; path names it in messages.
+    static ModemList parse(const std::string& text, const std::string& path);
     // Writes the whole list through a temporary file, so that a failure
     // leaves the previous list; raises EZelnyError.
     void write(const std::string& path) const;
