@@ -142,10 +142,13 @@ TEST_F(ModemDialog, EmptyNumberIsRefusedBeforeAnythingHappens) {
     listModems("/dev/null-modem");
     makeForm();
     open();
+    form->activateWindow();
+    form->CBDev->setFocus();
+    ASSERT_TRUE(test::processUntil([&] { return QApplication::focusWidget() == form->CBDev; }));
     form->BBPolaczClick();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Nie podałeś numeru z którym mam połączyć !");
-    EXPECT_TRUE(form->EdNumber->hasFocus() || QApplication::focusWidget() == nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), form->EdNumber);
     EXPECT_TRUE(form->BBPolacz->isEnabled());
     EXPECT_EQ(log().find("Łączę"), std::string::npos);
 }
