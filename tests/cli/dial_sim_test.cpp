@@ -51,6 +51,15 @@ TEST_F(DialCommands, BusyLineEndsTheCommandWithTheEngineMessage) {
     EXPECT_FALSE(fs::exists(path("kody.ZTX")));
 }
 
+TEST_F(DialCommands, FailedTransmissionStillHangsUp) {
+    SimLine sim(dir, {"--modem", "--dial-time", "200", "--fault", "silent", "--state", path("kasa.txt")});
+    const CliResult r = runCli(dir, {"read", "kody", "--dial", "123", "--port", sim.port(), "-o", path("kody.ZTX")});
+    EXPECT_EQ(r.status, 1);
+    const std::string log = sim.log();
+    EXPECT_NE(log.find("modem: połączenie z kasą"), std::string::npos) << log;
+    EXPECT_NE(log.find("modem: rozłączono"), std::string::npos) << r.err << log;
+}
+
 TEST_F(DialCommands, DialOptionsAreCheckedBeforeAnythingIsSent) {
     struct Case {
         std::vector<std::string> args;
