@@ -84,6 +84,10 @@ std::string SettingsStore::placementFile() const {
     return (std::filesystem::path(location_).parent_path() / "Zelny4.INI").string();
 }
 
+std::string SettingsStore::modemListFile() const {
+    return (std::filesystem::path(location_).parent_path() / "Modemy.ini").string();
+}
+
 void SettingsStore::read() {
     const IniFile file = IniFile::read(location_);
 

@@ -33,6 +33,8 @@ public:
     const std::string& location() const { return location_; }
     // "Zelny4.INI" beside the settings file: window placement and the like.
     std::string placementFile() const;
+    // "Modemy.ini" beside the settings file: the modem list.
+    std::string modemListFile() const;
 
     StoredSettings values;
     bool firstRun = true;

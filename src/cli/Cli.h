@@ -40,9 +40,13 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::set<s
 // The model and deposit settings the desktop program stored, if it has.
 std::optional<ModelConfig> readStoredConfiguration();
 // --port / --baud over the stored transmission settings, else COM1 at 9600.
-// The modem connection is refused: the tool has no dialling of its own.
+// --dial NUMER places a call first through the modem on --port, or on the
+// port of --modem NAZWA from the modem list (tone dialling unless --pulse or
+// the listed modem says pulse), and hangs up after each run. The desktop
+// program's modem connection is refused: its call is not the tool's.
 TransmissionSettings transmissionFromArguments(const Arguments& args);
-inline const std::set<std::string> transmissionValueOptions = {"--port", "--baud"};
+inline const std::set<std::string> transmissionValueOptions = {"--port", "--baud", "--dial", "--modem"};
+inline const std::set<std::string> transmissionFlagOptions = {"--pulse"};
 
 // "5,17,23-30" -> 5, 17, 23, ..., 30 (ascending, each once).
 std::vector<int> numberList(const std::string& list);

@@ -4,6 +4,8 @@
 #include "common/Errors.h"
 #include "docfile/Document.h"
 #include "serial/SerialPort.h"
+#include "telephony/HbTAPI.h"
+#include "telephony/ModemList.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -64,6 +66,37 @@ std::optional<long> integerValue(const std::string& text) {
     return v;
 }
 
+void dialFromArguments(const Arguments& args, const SettingsStore& store, TransmissionSettings& settings) {
+    const auto number = args.value("--dial");
+    const auto modemName = args.value("--modem");
+    if (!number) {
+        if (modemName || args.has("--pulse"))
+            throw UsageError("Opcje --modem i --pulse wymagają opcji --dial z numerem telefonu.");
+        return;
+    }
+    if (modemName && args.value("--port"))
+        throw UsageError("Podaj port modemu opcją --port albo modem z listy opcją --modem, nie obie naraz.");
+    std::string digits;
+    try {
+        digits = THbTAPI::dialDigits(*number);
+    } catch (const EHbTAPI& e) {
+        throw UsageError(std::string(e.what()) + " (--dial)");
+    }
+    bool tone = !args.has("--pulse");
+    if (modemName) {
+        const ModemList list = ModemList::read(store.modemListFile());
+        const ModemSettings* modem = list.findByName(*modemName);
+        if (!modem)
+            throw EZelnyError(formatText("Na liście modemów nie ma modemu \"%s\" (lista: %s).",
+                                         {*modemName, store.modemListFile()}));
+        settings.portName = modem->port;
+        tone = tone && modem->tone;
+    } else if (!args.value("--port")) {
+        throw UsageError("Do opcji --dial podaj port modemu (--port) albo modem z listy (--modem).");
+    }
+    settings.dial = (tone ? "T" : "P") + digits;
+}
+
 } // namespace
 
 std::optional<ModelConfig> readStoredConfiguration() {
@@ -92,6 +125,7 @@ TransmissionSettings transmissionFromArguments(const Arguments& args) {
                            {*baud}));
         settings.baud = static_cast<int>(*v);
     }
+    dialFromArguments(args, store, settings);
     if (settings.portName == kModemPortMarker)
         throw EZelnyError("W ustawieniach transmisji wybrano połączenie przez modem, którego zelny4-cli nie "
                           "obsługuje. Podaj port szeregowy opcją --port.");

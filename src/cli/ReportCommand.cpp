@@ -37,6 +37,7 @@ int runReport(const std::vector<std::string>& rawWords) {
     values.insert({"--output", "--register"});
     std::set<std::string> flags = modelFlagOptions;
     flags.insert({"--from-register", "--no-history"});
+    flags.insert(transmissionFlagOptions.begin(), transmissionFlagOptions.end());
     const Arguments args = parseArguments(words, values, flags);
 
     const bool fromRegister = args.has("--from-register");

@@ -22,6 +22,13 @@ std::set<std::string> transferValueOptions(std::initializer_list<std::string> mo
     return options;
 }
 
+std::set<std::string> transferFlagOptions(std::initializer_list<std::string> more) {
+    std::set<std::string> flags = modelFlagOptions;
+    flags.insert(transmissionFlagOptions.begin(), transmissionFlagOptions.end());
+    flags.insert(more);
+    return flags;
+}
+
 // The document session with the person interface and the operations of
 // the three editors.
 struct TransferSession {
@@ -55,7 +62,7 @@ std::vector<Bookmark> codeSelection(Table& codes, const std::vector<int>& number
 } // namespace
 
 int runSend(const std::vector<std::string>& words) {
-    const Arguments args = parseArguments(words, transferValueOptions({"--only"}), modelFlagOptions);
+    const Arguments args = parseArguments(words, transferValueOptions({"--only"}), transferFlagOptions({}));
     if (args.positional.size() != 2) throw UsageError("Polecenie send wymaga nazwy tabeli i pliku.");
     const int index = tableIndexFromName(args.positional[0]);
     const std::string& file = args.positional[1];
@@ -88,9 +95,7 @@ int runSend(const std::vector<std::string>& words) {
 }
 
 int runDeleteCodes(const std::vector<std::string>& words) {
-    std::set<std::string> flags = modelFlagOptions;
-    flags.insert("--yes");
-    const Arguments args = parseArguments(words, transferValueOptions({}), flags);
+    const Arguments args = parseArguments(words, transferValueOptions({}), transferFlagOptions({"--yes"}));
     if (args.positional.size() != 1)
         throw UsageError("Polecenie delete-codes wymaga listy numerów kodów, np. 5,17,23-30.");
     const std::vector<int> numbers = numberList(args.positional[0]);
@@ -128,9 +133,7 @@ int runRead(const std::vector<std::string>& rawWords) {
     for (std::string& w : words)
         if (w == "-o") w = "--output";
     const Arguments args = parseArguments(words, transferValueOptions({"--output", "--register"}), [] {
-        auto flags = modelFlagOptions;
-        flags.insert({"--counters", "--no-history"});
-        return flags;
+        return transferFlagOptions({"--counters", "--no-history"});
     }());
     if (args.positional.size() != 1) throw UsageError("Polecenie read wymaga nazwy tabeli.");
     const int index = tableIndexFromName(args.positional[0]);

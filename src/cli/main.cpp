@@ -23,17 +23,17 @@ const Command commands[] = {
     {"ports", "ports", runPorts},
     {"engine", "engine [--port NAZWA] PARAMETRY", runEngine},
     {"send",
-     "send grupy|kody|kaucje PLIK [--only 5,17,23-30] [--port NAZWA] [--baud N] [--model M] [--no-deposits] "
+     "send grupy|kody|kaucje PLIK [--only 5,17,23-30] [--port NAZWA] [--baud N] [--dial NUMER [--modem NAZWA] [--pulse]] [--model M] [--no-deposits] "
      "[--decimal SEP]",
      runSend},
-    {"delete-codes", "delete-codes 5,17,23-30 [--yes] [--port NAZWA] [--baud N] [--model M] [--no-deposits]",
+    {"delete-codes", "delete-codes 5,17,23-30 [--yes] [--port NAZWA] [--baud N] [--dial NUMER [--modem NAZWA] [--pulse]] [--model M] [--no-deposits]",
      runDeleteCodes},
     {"read",
-     "read grupy|kody|kaucje -o PLIK [--counters [--no-history] [--register NAZWA]] [--port NAZWA] [--baud N] [--model M] [--no-deposits] "
+     "read grupy|kody|kaucje -o PLIK [--counters [--no-history] [--register NAZWA]] [--port NAZWA] [--baud N] [--dial NUMER [--modem NAZWA] [--pulse]] [--model M] [--no-deposits] "
      "[--decimal SEP]",
      runRead},
     {"report",
-     "report grupy,kody,kaucje DOKUMENT|--from-register [--no-history] [--register NAZWA] -o PLIK [--port NAZWA] [--baud N] [--model M] "
+     "report grupy,kody,kaucje DOKUMENT|--from-register [--no-history] [--register NAZWA] -o PLIK [--port NAZWA] [--baud N] [--dial NUMER [--modem NAZWA] [--pulse]] [--model M] "
      "[--no-deposits] [--decimal SEP]",
      runReport},
     {"export",
@@ -69,6 +69,11 @@ void printUsage(std::ostream& out) {
            "(także SIGTERM i SIGHUP)\n"
            "przerywa transmisję. engine wypisuje przebieg transmisji na stdout, pozostałe polecenia na "
            "stderr.\n"
+           "Połączenie modemowe (send, delete-codes, read, report): --dial NUMER najpierw dzwoni przez "
+           "modem na porcie --port\n"
+           "albo przez modem --modem NAZWA z listy modemów programu Zelny 4 (wybieranie tonowe, "
+           "--pulse: impulsowe),\n"
+           "a po transmisji rozłącza.\n"
            "export zapisuje tabelę dokumentu jako arkusz CSV albo XLSX (--counters: z licznikami "
            "sprzedaży).\n"
            "import wczytuje arkusz do tabeli: nowego dokumentu albo dokumentu --into; --mode merge "

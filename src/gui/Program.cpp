@@ -28,9 +28,15 @@
 #include "history/HistoryArchive.h"
 #include "gui/QtDialogs.h"
 #include "gui/SystemLocale.h"
+#include "gui/telephony/ModemListDialog.h"
+#include "gui/telephony/TFormECRModem.h"
+#include "gui/telephony/TFormModem.h"
+#include "serial/PlatformPort.h"
+#include "telephony/ModemList.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QToolButton>
 #include <QDir>
 
 namespace zelny {
@@ -64,10 +70,16 @@ void Program::createWindows(const ProgramOptions& options) {
     formWait_ = std::make_unique<TFormWait>();
     dialogs_ =
         options.makeDialogs ? options.makeDialogs(*formWait_) : std::make_unique<QtDialogs>(*formWait_);
-    // The modem connection is not offered by this window set, so no modem
-    // port is ever occupied.
+    // The modem's port while its connection is established (the main
+    // window's disconnect command is offered).
     formUstawienia_ = std::make_unique<TFormUstawienia>(
-        settings_.values, [] { return ModemPort(); }, *dialogs_);
+        settings_.values,
+        [this] {
+            return formMain_ && formMain_->TBDisconnect->isEnabled() && modemConnection_.up()
+                       ? ModemPort(modemConnection_.portName)
+                       : ModemPort();
+        },
+        *dialogs_);
     formOdczyt_ = std::make_unique<TFormOdczyt>(*formUstawienia_);
     formWhatSave_ = std::make_unique<TFormWhatSave>();
     formWhatLoad_ = std::make_unique<TFormWhatLoad>();
@@ -82,10 +94,13 @@ void Program::createWindows(const ProgramOptions& options) {
     formMain_->followProfile(*profile_);
 
     // The communication window takes the port and speed stored at the moment
-    // a transmission starts.
+    // a transmission starts; the modem marker means the connected call's port.
     formZSH_ = std::make_unique<TFormZSH>(*dialogs_, [this] {
-        return TransmissionSettings{settings_.values.portName, settings_.values.baud};
+        TransmissionSettings t{settings_.values.portName, settings_.values.baud};
+        if (t.portName == kModemPortMarker && modemConnection_.up()) t.portHandle = modemConnection_.handle;
+        return t;
     });
+    createModemWindows();
     dialogs_->setTransmissionWindow(formZSH_.get());
     const EditorContext editors{*dm_,
                                 *profile_,
@@ -120,6 +135,27 @@ void Program::createWindows(const ProgramOptions& options) {
             editor->raise();
             editor->activateWindow();
         });
+}
+
+void Program::createModemWindows() {
+    modemList_ = std::make_unique<ModemListDialog>(*dialogs_, settings_.modemListFile(), formMain_.get());
+    TFormModem::Hooks hooks;
+    hooks.openModemList = [this] { modemList_->exec(); };
+    hooks.disconnect = [this] { formMain_->disconnectModem(); };
+    hooks.useModemPort = [this] {
+        settings_.values.portName = kModemPortMarker;
+        runCommand(*dialogs_, [this] { storeSettings(); });
+    };
+    formModem_ = std::make_unique<TFormModem>(
+        *dialogs_, modemConnection_,
+        [file = settings_.modemListFile()] { return ModemList::read(file).modems(); },
+        [](PortReporter& reporter, const std::string& name) { return OpenPlatformPort(reporter, name, -1); },
+        clock_, hooks, formMain_.get());
+    formZSH_->setCallPortUse([this](bool inUse) { formModem_->setPortInUse(inUse); });
+    formECRModem_ = std::make_unique<TFormECRModem>(
+        *dialogs_, [](PortReporter& reporter, const std::string& name) { return OpenPlatformPort(reporter, name, -1); },
+        clock_, formMain_.get());
+    formMain_->setModemWindows(formModem_.get(), formECRModem_.get());
 }
 
 void Program::connectWindows() {
@@ -188,6 +224,10 @@ void Program::show(const QString& document) {
 
 void Program::destroyWindows() {
     formHistoria_.reset();
+    // The call ends with the program.
+    formECRModem_.reset();
+    formModem_.reset();
+    modemList_.reset();
     formRaporty_.reset();
     formPowtNazwy_.reset();
     formKaucje_.reset();

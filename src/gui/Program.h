@@ -5,6 +5,8 @@
 // dialog changes them and again after the last window is gone.
 #include "app/SettingsStore.h"
 #include "exchange/ExchangeFiles.h"
+#include "serial/Clock.h"
+#include "telephony/ModemConnection.h"
 
 #include <QString>
 #include <QTimer>
@@ -37,6 +39,9 @@ class TFormPowtNazwy;
 class TFormRaporty;
 class TFormHistoria;
 class HistoryArchive;
+class TFormModem;
+class ModemListDialog;
+class TFormECRModem;
 
 struct ProgramOptions {
     SettingsStore settings = SettingsStore::platformDefault();
@@ -98,6 +103,10 @@ public:
     TFormPowtNazwy& formPowtNazwy() { return *formPowtNazwy_; }
     TFormRaporty& formRaporty() { return *formRaporty_; }
     TFormHistoria& formHistoria() { return *formHistoria_; }
+    TFormModem& formModem() { return *formModem_; }
+    TFormECRModem& formECRModem() { return *formECRModem_; }
+    ModemListDialog& modemList() { return *modemList_; }
+    const ModemConnection& modemConnection() const { return modemConnection_; }
 
 private:
     // The constructor's steps, in this order. First the settings, the model
@@ -109,6 +118,9 @@ private:
     // then which window the main window, the person interface and the
     // configuration reach for.
     void connectWindows();
+    // The modem list, the modem dialog and their wiring to the main window
+    // and the communication window.
+    void createModemWindows();
     // The open windows store what they hold and go, without a question.
     void closeWindowsQuietly();
     void destroyWindows();
@@ -139,6 +151,12 @@ private:
     std::unique_ptr<TFormRaporty> formRaporty_;
     std::unique_ptr<HistoryArchive> historyArchive_;
     std::unique_ptr<TFormHistoria> formHistoria_;
+    // The established modem connection, published by the modem dialog.
+    ModemConnection modemConnection_;
+    SystemClock clock_;
+    std::unique_ptr<ModemListDialog> modemList_;
+    std::unique_ptr<TFormModem> formModem_;
+    std::unique_ptr<TFormECRModem> formECRModem_;
     std::unique_ptr<QtPrompts> prompts_;
     std::unique_ptr<MainFlow> flow_;
     std::unique_ptr<TFormMain> formMain_;

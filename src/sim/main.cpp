@@ -111,7 +111,7 @@ int run(const SimOptions& options) {
 
     RegisterLink link(memory, options.registerNumber, options.faults, log);
     std::optional<HayesModem> modem;
-    if (options.modem) modem.emplace(HayesModem::Settings{options.dialResult, options.dialMs});
+    if (options.modem) modem.emplace(HayesModem::Settings{options.dialResult, options.dialMs, options.hangUpAfterMs});
     bool online = false;
     bool callEnded = false; // behind a modem: the call has ended since the run began
     bool open = false;

@@ -29,8 +29,18 @@
 #include "history/HistoryStore.h"
 #include "gui/QtDialogs.h"
 #include "gui/SystemLocale.h"
+#include "gui/telephony/ModemListDialog.h"
+#include "gui/telephony/ModemPropertiesDialog.h"
+#include "gui/telephony/TFormECRModem.h"
+#include "gui/telephony/TFormModem.h"
+#include "telephony/ModemList.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QTabWidget>
@@ -261,6 +271,70 @@ int main(int argc, char** argv) {
     }
     question.stop();
     boxes.start(100);
+
+    // The modem windows, against the virtual register's modem.
+    const auto startSim = [&](QProcess& sim, const QStringList& args) {
+        sim.setReadChannel(QProcess::StandardOutput);
+        sim.start(bin + "/zelny4-sim", QStringList{"--modem"} + args);
+        while (!sim.canReadLine() && sim.waitForReadyRead(5000)) {
+        }
+        return QString::fromUtf8(sim.readLine()).trimmed().toStdString();
+    };
+    {
+        QProcess slowSim, busySim;
+        const std::string slowPort = startSim(slowSim, {"--dial-time", "60000"});
+        const std::string busyPort = startSim(busySim, {"--dial-time", "300", "--dial-result", "7"});
+        zelny::ModemList list;
+        zelny::ModemSettings modem;
+        modem.name = "Modem w biurze";
+        modem.port = slowPort;
+        list.add(modem);
+        modem.name = "Modem USB (zajęta linia)";
+        modem.port = busyPort;
+        modem.baud = 19200;
+        list.add(modem);
+        list.write(program.settings().modemListFile());
+        modal("modemy", [&] { program.modemList().exec(); });
+        program.modemList().properties->setSettings(list.modems()[1]);
+        ok &= save(*program.modemList().properties, out, "wlasciwosci-modemu");
+        program.modemList().properties->hide();
+
+        zelny::TFormModem& form = program.formModem();
+        form.show();
+        settle(300);
+        form.EdNumber->setText("22 555 12 34");
+        ok &= save(form, out, "modem");
+        form.BBPolaczClick();
+        settle(300);
+        ok &= save(form, out, "modem-dzwonienie");
+        form.BBAnuluj->click();
+        settle(300);
+        form.CBDev->setCurrentIndex(1);
+        form.BBPolaczClick();
+        settle(1500);
+        ok &= save(form, out, "modem-zajete");
+        form.BBZamknij->click();
+        slowSim.terminate();
+        busySim.terminate();
+        slowSim.waitForFinished();
+        busySim.waitForFinished();
+    }
+    {
+        QProcess sim;
+        const std::string port = startSim(sim, {});
+        zelny::TFormECRModem& wizard = program.formECRModem();
+        wizard.show();
+        settle(200);
+        ok &= save(wizard, out, "modem-kasy");
+        wizard.EdPort->setText(QString::fromStdString(port));
+        wizard.baudButtons->button(2)->click();
+        wizard.BBNext->click();
+        settle(200);
+        ok &= save(wizard, out, "modem-kasy-programowanie");
+        wizard.hide();
+        sim.terminate();
+        sim.waitForFinished();
+    }
 
     // The first-run state of the configuration dialog.
     program.settings().firstRun = true;

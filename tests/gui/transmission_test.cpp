@@ -113,7 +113,7 @@ TEST_F(UstawieniaTest, StartsWithCom1And9600AndCom3InTheEditBox) {
     EXPECT_TRUE(form.RBP1->isChecked());
     EXPECT_EQ(form.EdPortName->currentText(), "COM3");
     EXPECT_TRUE(form.speedButton(9600)->isChecked());
-    EXPECT_FALSE(form.RBModem->isVisible());
+    EXPECT_TRUE(form.RBModem->isVisibleTo(&form));
     EXPECT_EQ(form.GBPort->title(), "Port");
     EXPECT_EQ(form.RGPredkosc->title(), "Prędkość");
 }

@@ -2,6 +2,7 @@
 
 #include "common/Dialogs.h"
 #include "common/Errors.h"
+#include "gui/app/SerialDeviceBox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace zelny {
@@ -20,22 +20,6 @@ namespace zelny {
 namespace {
 
 constexpr int Speeds[4] = {19200, 9600, 4800, 2400};
-constexpr int DisplayTextRole = Qt::UserRole + 1;
-
-// The list shows a device with its description; the edit box (and so the
-// stored port name) and its completion take the item's edit text, the path.
-class DeviceListModel : public QStandardItemModel {
-public:
-    using QStandardItemModel::QStandardItemModel;
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (role == Qt::DisplayRole) {
-            const QVariant shown = QStandardItemModel::data(index, DisplayTextRole);
-            if (shown.isValid()) return shown;
-        }
-        return QStandardItemModel::data(index, role);
-    }
-};
-
 } // namespace
 
 TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort()> modem, Dialogs& dialogs,
@@ -53,19 +37,13 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     RBPother = new QRadioButton(GBPort);
     RBPother->setObjectName("RBPother");
     RBPother->setAccessibleName("Inny port");
-    EdPortName = new QComboBox(GBPort);
+    EdPortName = makeSerialDeviceBox(GBPort);
     EdPortName->setObjectName("EdPortName");
-    EdPortName->setModel(new DeviceListModel(EdPortName));
-    EdPortName->setEditable(true);
-    EdPortName->setInsertPolicy(QComboBox::NoInsert);
-    EdPortName->setMinimumContentsLength(16);
-    EdPortName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     offerDevices(listSerialDevices());
     EdPortName->setEditText("COM3");
     EdPortName->installEventFilter(this);
     RBModem = new QRadioButton("Modem", GBPort);
     RBModem->setObjectName("RBModem");
-    RBModem->setVisible(false);
     RBP1->setChecked(true);
 
     auto* portLayout = new QGridLayout(GBPort);
@@ -112,14 +90,7 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
 }
 
 void TFormUstawienia::offerDevices(const std::vector<SerialDevice>& devices) {
-    const QString text = EdPortName->currentText();
-    EdPortName->clear();
-    for (const SerialDevice& device : devices) {
-        EdPortName->addItem(QString::fromStdString(device.path));
-        EdPortName->setItemData(EdPortName->count() - 1, QString::fromStdString(displayText(device)),
-                                DisplayTextRole);
-    }
-    EdPortName->setEditText(text);
+    offerSerialDevices(EdPortName, devices);
 }
 
 QRadioButton* TFormUstawienia::speedButton(int baud) const {
