@@ -1,13 +1,13 @@
 #include "app/Recovery.h"
 
 #include "app/MainFlow.h"
+#include "app/SettingsStore.h"
 #include "common/Dialogs.h"
 #include "common/Errors.h"
 #include "common/Format.h"
 #include "data/TDM.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 namespace zelny {
@@ -57,14 +57,7 @@ RecoveryFile::~RecoveryFile() {
 }
 
 std::string RecoveryFile::defaultPath() {
-    fs::path home;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        home = xdg;
-    else if (const char* h = std::getenv("HOME"); h && *h)
-        home = fs::path(h) / ".local" / "share";
-    else
-        home = fs::current_path() / ".local" / "share";
-    return (home / "KWOR S.C." / "Zelny 4" / "odzysk.ztx").string();
+    return (fs::path(userDataFolder()) / "odzysk.ztx").string();
 }
 
 bool RecoveryFile::exists() const {

@@ -76,12 +76,27 @@ std::filesystem::path configFolder() {
 
 SettingsStore::SettingsStore(std::string location) : location_(std::move(location)) {}
 
+std::string userDataFolder() {
+    std::filesystem::path home;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        home = xdg;
+    else if (const char* h = std::getenv("HOME"); h && *h)
+        home = std::filesystem::path(h) / ".local" / "share";
+    else
+        home = std::filesystem::current_path() / ".local" / "share";
+    return (home / "KWOR S.C." / "Zelny 4").string();
+}
+
 SettingsStore SettingsStore::platformDefault() {
     return SettingsStore((configFolder() / "KWOR S.C." / "Zelny 4.conf").string());
 }
 
 std::string SettingsStore::placementFile() const {
     return (std::filesystem::path(location_).parent_path() / "Zelny4.INI").string();
+}
+
+std::string SettingsStore::registerListFile() const {
+    return (std::filesystem::path(location_).parent_path() / "kasy.ini").string();
 }
 
 void SettingsStore::read() {

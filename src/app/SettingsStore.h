@@ -9,6 +9,11 @@
 
 namespace zelny {
 
+// The user's folder of data that grows (recovery document, the virtual
+// register's state): "$XDG_DATA_HOME/KWOR S.C./Zelny 4", without
+// XDG_DATA_HOME under ~/.local/share.
+std::string userDataFolder();
+
 class SettingsStore {
 public:
     explicit SettingsStore(std::string location);
@@ -33,6 +38,8 @@ public:
     const std::string& location() const { return location_; }
     // "Zelny4.INI" beside the settings file: window placement and the like.
     std::string placementFile() const;
+    // "kasy.ini" beside the settings file: the register list.
+    std::string registerListFile() const;
 
     StoredSettings values;
     bool firstRun = true;

@@ -10,15 +10,18 @@
 
 namespace zelny {
 
-// The transmission settings: port name ("COM1", a device path, ...) and rate.
+// The transmission settings: port name ("COM1", a device path, ...), rate
+// and the number of the register on the line.
 struct TransmissionSettings {
     std::string portName = "COM1";
     int baud = 9600;
+    unsigned long registerNumber = 1;
 };
 
 // "/LW /3 /P1 /B<baud> " + parameters: display code page 1250, port 1
-// (the name decides), the configured speed.
-std::string RunParameters(int baud, std::string_view parameters);
+// (the name decides), the configured speed; "/E<number>" before the
+// parameters for a register other than number 1.
+std::string RunParameters(int baud, std::string_view parameters, unsigned long registerNumber = 1);
 
 class TransmissionRunner {
 public:

@@ -56,6 +56,8 @@ TEST(PrepareTransmissionSettings, CasesOfStoredPortSpeedAndModem) {
          true, true, true},
         {"modem occupies COM1", "COM2", 9600, "com1", "COM3", PortButton::Com2, "COM2", 9600, "COM3", false, true,
          true},
+        {"virtual register", kVirtualPortMarker, 19200, {}, "COM3", PortButton::Virtual, kVirtualPortMarker, 19200,
+         "COM3", true, true, false},
         {"edit box names the modem's port", "COM2", 9600, "COM7", "COM7", PortButton::Com2, "COM2", 9600, "COM7?",
          true, true, true},
     };
@@ -86,6 +88,7 @@ TEST(ValidatePortName, EmptyNameIsRefusedAndTheModemsPortMeansTheModem) {
     }
     EXPECT_EQ(ValidatePortName("COM4", {}), "COM4");
     EXPECT_EQ(ValidatePortName("COM4", std::string("com4")), kModemPortMarker);
+    EXPECT_EQ(ValidatePortName("Wirtualna", {}), kVirtualPortMarker);
     EXPECT_EQ(ValidatePortName("com4", std::string("com4")),
               "com4"); // compared exactly with the upper-cased name
 }
