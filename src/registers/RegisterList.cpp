@@ -52,23 +52,29 @@ std::string RegisterEntry::caption() const {
     return formatText("Kasa %s (%s)", {std::to_string(numer), name});
 }
 
-void checkRegisterEntry(const RegisterEntry& entry, const std::vector<RegisterEntry>& others) {
-    if (const std::string problem = nameProblem(entry.name); !problem.empty())
-        throw EZelnyError(formatText("Niepoprawna nazwa kasy \"%s\": %s.", {entry.name, problem}));
+namespace {
+
+// Why the entry cannot stand beside the others, empty when it can.
+std::string entryProblem(const RegisterEntry& entry, const std::vector<RegisterEntry>& others) {
+    if (const std::string problem = nameProblem(entry.name); !problem.empty()) return problem + ".";
     for (const RegisterEntry& other : others)
-        if (other.name == entry.name)
-            throw EZelnyError(formatText("Na liście jest już kasa o nazwie \"%s\".", {entry.name}));
-    if (entry.port.empty())
-        throw EZelnyError(formatText("Kasa \"%s\": nie podano portu.", {entry.name}));
+        if (other.name == entry.name) return "na liście jest już kasa o tej nazwie.";
+    if (entry.port.empty()) return "brak portu (klucz port).";
     if (!isAcceptedBaudRate(entry.baud))
-        throw EZelnyError(formatText("Kasa \"%s\": niedozwolona prędkość %s, np. 19200, 9600, 4800 albo 2400.",
-                                     {entry.name, std::to_string(entry.baud)}));
+        return formatText("niedozwolona prędkość %s (klucz baud), np. 19200, 9600, 4800 albo 2400.",
+                          {std::to_string(entry.baud)});
     if (!modelNamed(entry.model))
-        throw EZelnyError(formatText("Kasa \"%s\": nieznany model \"%s\". Dozwolone: 235A, 235B, 237, 275, 277.",
-                                     {entry.name, entry.model}));
-    if (entry.numer < 1 || entry.numer > 999999)
-        throw EZelnyError(
-            formatText("Kasa \"%s\": numer kasy musi być liczbą od 1 do 999999.", {entry.name}));
+        return formatText("nieznany model \"%s\" (klucz model). Dozwolone: 235A, 235B, 237, 275, 277.",
+                          {entry.model});
+    if (entry.numer < 1 || entry.numer > 999999) return "numer kasy (klucz numer) musi być liczbą od 1 do 999999.";
+    return {};
+}
+
+} // namespace
+
+void checkRegisterEntry(const RegisterEntry& entry, const std::vector<RegisterEntry>& others) {
+    if (const std::string problem = entryProblem(entry, others); !problem.empty())
+        throw EZelnyError(formatText("Kasa \"%s\": %s", {entry.name, problem}));
 }
 
 std::vector<RegisterEntry> readRegisterList(const std::string& path) {
@@ -97,12 +103,8 @@ std::vector<RegisterEntry> readRegisterList(const std::string& path) {
             return n;
         };
         entry.port = text("port").value_or("");
-        if (entry.port.empty()) throw fail("brak portu (klucz port).");
         if (const auto baud = number("baud", "prędkości, np. 19200")) {
-            if (*baud > 4000000 || !isAcceptedBaudRate(static_cast<int>(*baud)))
-                throw fail(formatText("niedozwolona prędkość \"%s\" (klucz baud), np. 19200, 9600, 4800 albo 2400.",
-                                      {std::to_string(*baud)}));
-            entry.baud = static_cast<int>(*baud);
+            entry.baud = static_cast<int>(std::min<unsigned long>(*baud, 99999999));
         }
         entry.model = text("model").value_or(entry.model);
         if (const auto kaucje = number("kaucje", "0 albo 1")) {
@@ -111,11 +113,7 @@ std::vector<RegisterEntry> readRegisterList(const std::string& path) {
             entry.kaucje = *kaucje == 1;
         }
         if (const auto numer = number("numer", "numeru kasy od 1 do 999999")) entry.numer = *numer;
-        try {
-            checkRegisterEntry(entry, list);
-        } catch (const EZelnyError& e) {
-            throw fail(e.what());
-        }
+        if (const std::string problem = entryProblem(entry, list); !problem.empty()) throw fail(problem);
         list.push_back(entry);
     }
     return list;
