@@ -117,32 +117,27 @@ int runDeleteCodes(const std::vector<std::string>& words) {
         throw UsageError("Polecenie delete-codes wymaga listy numerów kodów, np. 5,17,23-30.");
     const std::vector<int> numbers = numberList(args.positional[0]);
 
-    const auto several = registersFromArguments(args);
     // What is deleted in the register cannot be brought back: someone says
     // so, on the terminal or with --yes.
-    if (!args.has("--yes") && !inputIsTerminal())
-        throw EZelnyError("Kasowanie kodów w kasie wymaga potwierdzenia: bez terminala podaj opcję --yes.");
-    if (several) {
-        if (!args.has("--yes")) {
-            const ModelProfile profile;
-            const TDM dm(profile);
-            TerminalDialogs asking(dm, TransmissionSettings{});
-            if (!ConfirmDeleteInRegister(asking, static_cast<int>(numbers.size()))) {
-                printError("Nic nie skasowano.");
-                return ExitFailure;
-            }
-        }
+    const auto confirmed = [&](Dialogs& dialogs) {
+        if (args.has("--yes")) return true;
+        if (!inputIsTerminal())
+            throw EZelnyError("Kasowanie kodów w kasie wymaga potwierdzenia: bez terminala podaj opcję --yes.");
+        if (ConfirmDeleteInRegister(dialogs, static_cast<int>(numbers.size()))) return true;
+        printError("Nic nie skasowano.");
+        return false;
+    };
+    if (registersFromArguments(args)) {
+        const ModelProfile profile;
+        const TDM dm(profile);
+        TerminalDialogs asking(dm, TransmissionSettings{});
+        if (!confirmed(asking)) return ExitFailure;
         return *runOnRegisters(args, deleteCodesWork(numbers));
     }
 
     TransferSession s(args);
     const std::vector<Bookmark> selection = appendDeletionRecords(s.document.dm.MDKody, numbers);
-    if (!args.has("--yes")) {
-        if (!ConfirmDeleteInRegister(s.dialogs, static_cast<int>(selection.size()))) {
-            printError("Nic nie skasowano.");
-            return ExitFailure;
-        }
-    }
+    if (!confirmed(s.dialogs)) return ExitFailure;
     s.codes.DeleteSelectedCodes(selection);
     std::cout << "Skasowano w kasie. " << recordCountLine(1, static_cast<int>(selection.size())) << '\n';
     return ExitOk;
