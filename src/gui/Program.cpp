@@ -1,5 +1,7 @@
 #include "gui/Program.h"
 
+#include "registers/VirtualRegisterHost.h"
+
 #include "app/Configuration.h"
 #include "app/DocumentFiles.h"
 #include "gui/app/FileAssociation.h"
@@ -58,7 +60,16 @@ void Program::createCore(const ProgramOptions& options) {
     recovery_ = std::make_unique<RecoveryFile>(RecoveryFile::defaultPath(), *documents_, *dm_);
 }
 
+TransmissionSettings Program::transmissionSettings() {
+    TransmissionSettings s{settings_.values.portName, settings_.values.baud};
+    s.portName = virtualRegister_->portFor(s.portName, profile_->config());
+    return s;
+}
+
 void Program::createWindows(const ProgramOptions& options) {
+    virtualRegister_ = options.virtualRegisterState.empty()
+                           ? std::make_unique<VirtualRegisterHost>()
+                           : std::make_unique<VirtualRegisterHost>(options.virtualRegisterState);
     formWait_ = std::make_unique<TFormWait>();
     dialogs_ =
         options.makeDialogs ? options.makeDialogs(*formWait_) : std::make_unique<QtDialogs>(*formWait_);
@@ -81,9 +92,7 @@ void Program::createWindows(const ProgramOptions& options) {
 
     // The communication window takes the port and speed stored at the moment
     // a transmission starts.
-    formZSH_ = std::make_unique<TFormZSH>(*dialogs_, [this] {
-        return TransmissionSettings{settings_.values.portName, settings_.values.baud};
-    });
+    formZSH_ = std::make_unique<TFormZSH>(*dialogs_, [this] { return transmissionSettings(); });
     dialogs_->setTransmissionWindow(formZSH_.get());
     const EditorContext editors{*dm_,
                                 *profile_,

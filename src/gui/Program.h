@@ -4,6 +4,7 @@
 // document kept while data are unsaved, and the settings written whenever a
 // dialog changes them and again after the last window is gone.
 #include "app/SettingsStore.h"
+#include "engine/Transmission.h"
 #include "exchange/ExchangeFiles.h"
 
 #include <QString>
@@ -35,6 +36,7 @@ class TFormKody;
 class TFormKaucje;
 class TFormPowtNazwy;
 class TFormRaporty;
+class VirtualRegisterHost;
 
 struct ProgramOptions {
     SettingsStore settings = SettingsStore::platformDefault();
@@ -44,6 +46,8 @@ struct ProgramOptions {
     QString dataHome;
     // The person interface; empty: message boxes and the wait window.
     std::function<std::unique_ptr<QtDialogs>(TFormWait&)> makeDialogs;
+    // The virtual register's state file; empty: the user's data folder.
+    std::string virtualRegisterState;
 };
 
 class Program {
@@ -95,6 +99,11 @@ public:
     TFormKaucje& formKaucje() { return *formKaucje_; }
     TFormPowtNazwy& formPowtNazwy() { return *formPowtNazwy_; }
     TFormRaporty& formRaporty() { return *formRaporty_; }
+    // The built-in virtual register, started by the first transmission to it.
+    VirtualRegisterHost& virtualRegister() { return *virtualRegister_; }
+    // The stored port and speed, with the virtual register started when the
+    // port names it.
+    TransmissionSettings transmissionSettings();
 
 private:
     // The constructor's steps, in this order. First the settings, the model
@@ -120,6 +129,8 @@ private:
     std::unique_ptr<RecoveryFile> recovery_;
     QTimer recoveryTimer_;
     bool terminating_ = false;
+    // Ends after the windows, so the communication window has closed its port.
+    std::unique_ptr<VirtualRegisterHost> virtualRegister_;
     std::unique_ptr<TFormWait> formWait_;
     std::unique_ptr<QtDialogs> dialogs_;
     std::unique_ptr<TFormUstawienia> formUstawienia_;

@@ -147,6 +147,22 @@ TEST_F(UstawieniaTest, StoredCom5SelectsTheOtherPortAndOkKeepsIt) {
     EXPECT_EQ(stored.baud, 2400);
 }
 
+TEST_F(UstawieniaTest, TheVirtualRegisterIsAChoiceOfItsOwnAndTypingItsNameChoosesIt) {
+    showAndPrepare();
+    EXPECT_EQ(form.RBVirtual->text(), "Kasa &wirtualna (do nauki i prób)");
+    form.RBVirtual->setChecked(true);
+    form.accept();
+    EXPECT_EQ(stored.portName, kVirtualPortMarker);
+    showAndPrepare();
+    EXPECT_TRUE(form.RBVirtual->isChecked());
+
+    form.RBPother->setChecked(true);
+    form.EdPortName->setEditText("wirtualna");
+    form.accept();
+    EXPECT_EQ(stored.portName, kVirtualPortMarker);
+    EXPECT_TRUE(form.RBVirtual->isChecked());
+}
+
 TEST_F(UstawieniaTest, ModemMarkerWithoutConnectionBecomesCom1InEveryDialog) {
     TFormOdczyt odczyt(form);
     TFormWyslanie wyslanie(form);

@@ -66,6 +66,8 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     RBModem = new QRadioButton("Modem", GBPort);
     RBModem->setObjectName("RBModem");
     RBModem->setVisible(false);
+    RBVirtual = new QRadioButton("Kasa &wirtualna (do nauki i prób)", GBPort);
+    RBVirtual->setObjectName("RBVirtual");
     RBP1->setChecked(true);
 
     auto* portLayout = new QGridLayout(GBPort);
@@ -74,8 +76,9 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     portLayout->addWidget(RBPother, 2, 0);
     portLayout->addWidget(EdPortName, 2, 1);
     portLayout->addWidget(RBModem, 3, 0, 1, 2);
+    portLayout->addWidget(RBVirtual, 4, 0, 1, 2);
     portLayout->setColumnStretch(1, 1);
-    portLayout->setRowStretch(4, 1);
+    portLayout->setRowStretch(5, 1);
     // Typing a name means the other port.
     connect(EdPortName->lineEdit(), &QLineEdit::textEdited, RBPother, [this] { RBPother->setChecked(true); });
     connect(EdPortName, &QComboBox::activated, RBPother, [this] { RBPother->setChecked(true); });
@@ -108,7 +111,8 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     setTabOrder(RBP1, RBP2);
     setTabOrder(RBP2, RBPother);
     setTabOrder(RBPother, EdPortName);
-    setTabOrder(EdPortName, speeds_[0]);
+    setTabOrder(EdPortName, RBVirtual);
+    setTabOrder(RBVirtual, speeds_[0]);
 }
 
 void TFormUstawienia::offerDevices(const std::vector<SerialDevice>& devices) {
@@ -149,6 +153,9 @@ void TFormUstawienia::PrepareTransmissionSettings() {
     case PortButton::Modem:
         RBModem->setChecked(true);
         break;
+    case PortButton::Virtual:
+        RBVirtual->setChecked(true);
+        break;
     }
     speedButton(c.speed)->setChecked(true);
 }
@@ -156,6 +163,7 @@ void TFormUstawienia::PrepareTransmissionSettings() {
 std::string TFormUstawienia::ValidatePortName() {
     const std::string result = zelny::ValidatePortName(EdPortName->currentText().toStdString(), modem_());
     if (result == kModemPortMarker) RBModem->setChecked(true);
+    if (result == kVirtualPortMarker) RBVirtual->setChecked(true);
     return result;
 }
 
@@ -163,6 +171,7 @@ PortButton TFormUstawienia::selectedPort() const {
     if (RBP2->isChecked()) return PortButton::Com2;
     if (RBPother->isChecked()) return PortButton::Other;
     if (RBModem->isChecked()) return PortButton::Modem;
+    if (RBVirtual->isChecked()) return PortButton::Virtual;
     return PortButton::Com1;
 }
 

@@ -38,6 +38,7 @@ public:
     QRadioButton* RBPother;
     QComboBox* EdPortName;
     QRadioButton* RBModem;
+    QRadioButton* RBVirtual;
     QGroupBox* GBPort;
     QGroupBox* RGPredkosc;
     QRadioButton* speedButton(int baud) const;
