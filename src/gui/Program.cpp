@@ -1,6 +1,9 @@
 #include "gui/Program.h"
 
+#include "registers/RegisterJobs.h"
 #include "registers/VirtualRegisterHost.h"
+#include "gui/registers/TFormKasy.h"
+#include "gui/registers/TFormWysylanieDoKas.h"
 
 #include "app/Configuration.h"
 #include "app/DocumentFiles.h"
@@ -66,6 +69,14 @@ TransmissionSettings Program::transmissionSettings() {
     return s;
 }
 
+void Program::sendToRegisters(int tableIndex, const std::vector<RegisterEntry>& registers) {
+    const EditorTableDocument document(*dm_, tableIndex, systemNumberFormat());
+    RegisterRun run(registers, *virtualRegister_);
+    formWysylanieDoKas_->setWindowModality(Qt::ApplicationModal);
+    formWysylanieDoKas_->run(run, [&] { return run.run(sendTableWork(document.path(), tableIndex, systemNumberFormat())); });
+    formWysylanieDoKas_->exec();
+}
+
 void Program::createWindows(const ProgramOptions& options) {
     virtualRegister_ = options.virtualRegisterState.empty()
                            ? std::make_unique<VirtualRegisterHost>()
@@ -81,6 +92,18 @@ void Program::createWindows(const ProgramOptions& options) {
     formWhatSave_ = std::make_unique<TFormWhatSave>();
     formWhatLoad_ = std::make_unique<TFormWhatLoad>();
     formWyslanie_ = std::make_unique<TFormWyslanie>(*formUstawienia_);
+    formKasy_ = std::make_unique<TFormKasy>(settings_.registerListFile(), *dialogs_);
+    formWysylanieDoKas_ = std::make_unique<TFormWysylanieDoKas>();
+    formUstawienia_->setRegisterListWindow([this] { formKasy_->exec(); });
+    // The send dialog offers the registers of the list; a list that cannot
+    // be read offers none (the list window says why when opened).
+    formWyslanie_->setRegisterList([this] {
+        try {
+            return readRegisterList(settings_.registerListFile());
+        } catch (const EZelnyError&) {
+            return std::vector<RegisterEntry>{};
+        }
+    });
     formKonfig_ = std::make_unique<TFormKonfig>(*configuration_);
     prompts_ = std::make_unique<QtPrompts>(*dialogs_, *formWhatLoad_, *formWhatSave_, *formKonfig_,
                                            *formUstawienia_);
@@ -101,7 +124,10 @@ void Program::createWindows(const ProgramOptions& options) {
                                 systemNumberFormat(),
                                 *formOdczyt_,
                                 *formWyslanie_,
-                                QString::fromStdString(settings_.placementFile())};
+                                QString::fromStdString(settings_.placementFile()),
+                                [this](int index, const std::vector<RegisterEntry>& registers) {
+                                    sendToRegisters(index, registers);
+                                }};
     formGrupy_ = std::make_unique<TFormGrupy>(editors);
     formKody_ = std::make_unique<TFormKody>(editors);
     formKaucje_ = std::make_unique<TFormKaucje>(editors);
@@ -182,6 +208,8 @@ void Program::show(const QString& document) {
 }
 
 void Program::destroyWindows() {
+    formWysylanieDoKas_.reset();
+    formKasy_.reset();
     formRaporty_.reset();
     formPowtNazwy_.reset();
     formKaucje_.reset();

@@ -37,6 +37,9 @@ class TFormKaucje;
 class TFormPowtNazwy;
 class TFormRaporty;
 class VirtualRegisterHost;
+class TFormKasy;
+class TFormWysylanieDoKas;
+struct RegisterEntry;
 
 struct ProgramOptions {
     SettingsStore settings = SettingsStore::platformDefault();
@@ -104,6 +107,11 @@ public:
     // The stored port and speed, with the virtual register started when the
     // port names it.
     TransmissionSettings transmissionSettings();
+    TFormKasy& formKasy() { return *formKasy_; }
+    TFormWysylanieDoKas& formWysylanieDoKas() { return *formWysylanieDoKas_; }
+    // Sends a table of the editors to registers of the list, their states
+    // shown as they go; the window stays until closed.
+    void sendToRegisters(int tableIndex, const std::vector<RegisterEntry>& registers);
 
 private:
     // The constructor's steps, in this order. First the settings, the model
@@ -145,6 +153,8 @@ private:
     std::unique_ptr<TFormKaucje> formKaucje_;
     std::unique_ptr<TFormPowtNazwy> formPowtNazwy_;
     std::unique_ptr<TFormRaporty> formRaporty_;
+    std::unique_ptr<TFormKasy> formKasy_;
+    std::unique_ptr<TFormWysylanieDoKas> formWysylanieDoKas_;
     std::unique_ptr<QtPrompts> prompts_;
     std::unique_ptr<MainFlow> flow_;
     std::unique_ptr<TFormMain> formMain_;

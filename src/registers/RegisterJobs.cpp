@@ -120,6 +120,15 @@ std::vector<Bookmark> appendDeletionRecords(Table& codes, const std::vector<int>
     return selection;
 }
 
+EditorTableDocument::EditorTableDocument(TDM& dm, int tableIndex, const NumberFormat& numbers)
+    : path_(systemExchangeFileNames().tempPrefix + "kasy.ztx") {
+    DocumentFile(dm, numbers).SaveDocument(path_, 1 << tableIndex);
+}
+
+EditorTableDocument::~EditorTableDocument() {
+    std::remove(path_.c_str());
+}
+
 RegisterWork deleteCodesWork(std::vector<int> numbers) {
     return [=](const RegisterEntry& entry, Dialogs& dialogs, const ExchangeFileNames& files) {
         RegisterTables t(entry, NumberFormat::withDecimal(','));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/Format.h"
+#include "data/TDM.h"
 #include "data/Table.h"
 #include "registers/RegisterRun.h"
 
@@ -23,6 +24,23 @@ RegisterWork readTableWork(int tableIndex, bool withCounters, std::string output
 std::vector<Bookmark> appendDeletionRecords(Table& codes, const std::vector<int>& numbers);
 // Deletes the codes with the given numbers: "skasowano 3 kody".
 RegisterWork deleteCodesWork(std::vector<int> numbers);
+
+// One table of the editors' data module written to a document in the
+// temporary folder, for sendTableWork on several registers (each checks it
+// against its own model); removed with the object. Written on the calling
+// thread, so that the editors' tables are read by no other.
+class EditorTableDocument {
+public:
+    EditorTableDocument(TDM& dm, int tableIndex, const NumberFormat& numbers);
+    ~EditorTableDocument();
+    EditorTableDocument(const EditorTableDocument&) = delete;
+    EditorTableDocument& operator=(const EditorTableDocument&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 // The file name of a pattern: "{kasa}" becomes the register's name (a "/"
 // in it becomes "_"), "{data}" the date as YYYY-MM-DD.

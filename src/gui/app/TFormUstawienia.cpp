@@ -94,6 +94,10 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     speeds_[1]->setChecked(true);
 
     auto* buttons = new QDialogButtonBox(this);
+    BBKasy = new QPushButton("&Kasy…", this);
+    BBKasy->setObjectName("BBKasy");
+    BBKasy->setAutoDefault(false);
+    BBKasy->setVisible(false);
     QPushButton* ok = buttons->addButton("&OK", QDialogButtonBox::AcceptRole);
     ok->setObjectName("BBOK");
     ok->setDefault(true);
@@ -106,7 +110,11 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     groups->addWidget(RGPredkosc);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups, 1);
-    layout->addWidget(buttons);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(BBKasy);
+    bottom->addStretch();
+    bottom->addWidget(buttons);
+    layout->addLayout(bottom);
 
     setTabOrder(RBP1, RBP2);
     setTabOrder(RBP2, RBPother);
@@ -124,6 +132,11 @@ void TFormUstawienia::offerDevices(const std::vector<SerialDevice>& devices) {
                                 DisplayTextRole);
     }
     EdPortName->setEditText(text);
+}
+
+void TFormUstawienia::setRegisterListWindow(std::function<void()> open) {
+    connect(BBKasy, &QPushButton::clicked, this, std::move(open));
+    BBKasy->setVisible(true);
 }
 
 QRadioButton* TFormUstawienia::speedButton(int baud) const {
