@@ -40,7 +40,8 @@ TFormWyslanie::TFormWyslanie(TFormUstawienia& settings, QWidget* parent)
 }
 
 std::vector<RegisterEntry> TFormWyslanie::chosenRegisters() const {
-    const int index = CBDokad->isVisible() ? CBDokad->currentIndex() : 0;
+    // registers_ is empty when no choice was offered.
+    const int index = registers_.empty() ? 0 : CBDokad->currentIndex();
     if (index <= 0) return {};
     if (index > static_cast<int>(registers_.size())) return registers_;
     return {registers_[static_cast<std::size_t>(index - 1)]};
