@@ -27,12 +27,15 @@ private:
     std::function<void(const std::string&)> status_;
 };
 
+const char* const kStopped = "Przerwano na żądanie użytkownika.";
+
 // Nobody sits at this register: questions are answered No, a failure's
 // message is kept for the result line.
 class RegisterDialogs final : public Dialogs {
 public:
-    RegisterDialogs(const TransmissionSettings& settings, std::function<void(const std::string&)> status)
-        : display_(std::move(status)), runner_(settings, &display_, clock_) {}
+    RegisterDialogs(const TransmissionSettings& settings, std::function<void(const std::string&)> status,
+                    const std::atomic<bool>& stopped)
+        : stopped_(stopped), display_(std::move(status)), runner_(settings, &display_, clock_) {}
 
     Answer ask(const std::string&, Severity) override { return Answer::No; }
     Answer askDestructive(const std::string&, Severity, Choices) override { return Answer::No; }
@@ -41,6 +44,8 @@ public:
     }
     void runWithWait(const std::string&, const std::function<void()>& step) override { step(); }
     void runTransmission(const std::string& parameters) override {
+        // A stop that came between two transmissions of one command.
+        if (stopped_) throw EZelnyError(kStopped);
         const EngineRunResult result = runner_.Run(parameters);
         if (result.code == 0) return;
         throw EZelnyError(fromCp1250(result.message));
@@ -51,6 +56,7 @@ public:
     std::string failure;
 
 private:
+    const std::atomic<bool>& stopped_;
     SystemClock clock_;
     StatusDisplay display_;
     TransmissionRunner runner_;
@@ -116,7 +122,7 @@ RegisterOutcome RegisterRun::runOne(std::size_t index, const RegisterWork& work)
     const RegisterEntry& entry = registers_[index];
     RegisterOutcome outcome;
     if (stopRequested_) {
-        outcome.text = "Przerwano na żądanie użytkownika.";
+        outcome.text = kStopped;
         status(index, outcome.text);
         return outcome;
     }
@@ -125,16 +131,21 @@ RegisterOutcome RegisterRun::runOne(std::size_t index, const RegisterWork& work)
         settings.portName = host_.portFor(entry.port, entry.modelConfig(), entry.numer);
         settings.baud = entry.baud;
         settings.registerNumber = entry.numer;
-        RegisterDialogs dialogs(settings, [this, index](const std::string& s) { status(index, s); });
-        {
-            std::lock_guard lock(enginesMutex_);
-            engines_.push_back(&dialogs.engine());
-            if (stopRequested_) dialogs.engine().StopRequested = true;
-        }
-        const auto forget = [&] {
-            std::lock_guard lock(enginesMutex_);
-            engines_.erase(std::find(engines_.begin(), engines_.end(), &dialogs.engine()));
-        };
+        RegisterDialogs dialogs(
+            settings, [this, index](const std::string& s) { status(index, s); }, stopRequested_);
+        // The engine can be stopped while it is known here, and only then.
+        struct Known {
+            RegisterRun& run;
+            Engine* engine;
+            Known(RegisterRun& r, Engine* e) : run(r), engine(e) {
+                std::lock_guard lock(run.enginesMutex_);
+                run.engines_.push_back(engine);
+            }
+            ~Known() {
+                std::lock_guard lock(run.enginesMutex_);
+                run.engines_.erase(std::find(run.engines_.begin(), run.engines_.end(), engine));
+            }
+        } known(*this, &dialogs.engine());
         try {
             outcome.text = work(entry, dialogs, registerExchangeFileNames(index));
             outcome.ok = true;
@@ -143,7 +154,6 @@ RegisterOutcome RegisterRun::runOne(std::size_t index, const RegisterWork& work)
         } catch (const ESilentAbort&) {
             outcome.text = dialogs.failure.empty() ? "Przerwano." : dialogs.failure;
         }
-        forget();
     } catch (const EZelnyError& e) {
         outcome.text = e.what();
     } catch (const std::exception& e) {
