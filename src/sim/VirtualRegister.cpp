@@ -2,6 +2,7 @@
 
 #include "sim/DemoSales.h"
 #include "sim/RegisterLoop.h"
+#include "sim/StateFile.h"
 
 #include <filesystem>
 #include <random>
@@ -22,9 +23,11 @@ VirtualRegister::VirtualRegister(SimOptions options) : options_(std::move(option
         fillDemoStock(*memory_);
         std::mt19937 random(options_.seed ? *options_.seed : std::random_device{}());
         fillDemoSales(*memory_, random);
+        // A register whose tables could not be kept is refused at once,
+        // rather than losing what is sent to it at the end.
         if (!options_.stateFile.empty()) {
             std::filesystem::create_directories(std::filesystem::path(options_.stateFile).parent_path(), ec);
-            saveMemory(*memory_, options_, kQuiet);
+            saveState(*memory_, options_.stateFile);
         }
     }
     line_ = std::make_unique<PtyLine>();
