@@ -102,7 +102,10 @@ std::vector<RegisterOutcome> TFormWysylanieDoKas::run(RegisterRun& run,
     QApplication::processEvents(); // the last states
     running_ = nullptr;
     run.onStatus = nullptr;
-    if (!failure.empty()) throw EZelnyError(failure);
+    if (!failure.empty()) {
+        hide();
+        throw EZelnyError(failure);
+    }
 
     int failed = 0;
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
