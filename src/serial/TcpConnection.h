@@ -32,7 +32,7 @@ public:
     virtual Received receive(std::uint8_t* buffer, std::size_t max, int timeoutMs) = 0;
     // Sends what the system takes within timeoutMs.
     virtual Sent send(const std::uint8_t* data, std::size_t size, int timeoutMs) = 0;
-    // Bytes written but not yet taken by the far end; -1 when unknown.
+    // Bytes written but not yet sent on the network; -1 when unknown.
     virtual long unsentBytes() = 0;
     virtual void close() = 0;
 };

@@ -165,8 +165,11 @@ TcpConnection::Sent TcpConnectionPosix::send(const std::uint8_t* data, std::size
 
 long TcpConnectionPosix::unsentBytes() {
     if (fd_ < 0) return -1;
+    // Not yet sent, rather than not yet acknowledged (SIOCOUTQ): the far end
+    // delays its acknowledgement until it has something to send, which is the
+    // register's answer, and the purge that follows would throw that away.
     int queued = 0;
-    if (ioctl(fd_, SIOCOUTQ, &queued) != 0) return -1;
+    if (ioctl(fd_, SIOCOUTQNSD, &queued) != 0) return -1;
     return queued;
 }
 

@@ -148,11 +148,11 @@ int run(const SimOptions& options) {
             } else {
                 answer = link.receive(bytes, nowMs());
             }
-            // A register answers only after the line has carried the packet;
-            // the PC discards its input right after it has sent.
+            // A register answers only after the line has carried the packet
+            // and its own turnaround has passed; the PC discards its input
+            // right after the line has carried what it sent.
             if (!answer.empty())
-                std::this_thread::sleep_for(options.pace ? std::max<std::chrono::microseconds>(
-                                                               20ms, wireTime(bytes.size(), options.baud))
+                std::this_thread::sleep_for(options.pace ? 20ms + wireTime(bytes.size(), options.baud)
                                                          : std::chrono::microseconds(20ms));
         }
         if (modem) {
