@@ -3,6 +3,7 @@
 #include "app/SettingsStore.h"
 #include "common/Errors.h"
 #include "docfile/Document.h"
+#include "serial/NetworkAddress.h"
 #include "serial/SerialPort.h"
 
 #include <clocale>
@@ -81,6 +82,9 @@ TransmissionSettings transmissionFromArguments(const Arguments& args) {
     if (isAcceptedBaudRate(store.values.baud)) settings.baud = store.values.baud;
     if (const auto port = args.value("--port")) {
         if (port->empty()) throw UsageError("Nazwa portu (--port) nie może być pusta.");
+        if (isNetworkPortName(*port)) {
+            if (const NetworkAddressResult a = parseNetworkAddress(*port); !a.address) throw UsageError(a.error);
+        }
         settings.portName = *port;
     }
     if (const auto baud = args.value("--baud")) {
