@@ -2,6 +2,7 @@
 
 #include "common/Dialogs.h"
 #include "common/Errors.h"
+#include "serial/NetworkAddress.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -154,7 +155,11 @@ void TFormUstawienia::PrepareTransmissionSettings() {
 }
 
 std::string TFormUstawienia::ValidatePortName() {
-    const std::string result = zelny::ValidatePortName(EdPortName->currentText().toStdString(), modem_());
+    const std::string text = EdPortName->currentText().toStdString();
+    if (isNetworkPortName(text)) {
+        if (const NetworkAddressResult a = parseNetworkAddress(text); !a.address) throw EZelnyError(a.error);
+    }
+    const std::string result = zelny::ValidatePortName(text, modem_());
     if (result == kModemPortMarker) RBModem->setChecked(true);
     return result;
 }
