@@ -47,17 +47,19 @@ bool accepts(int port) {
     return ok;
 }
 
-// ser2net with one raw and one RFC 2217 accepter in front of a device.
+// ser2net with a raw accepter in front of one device and an RFC 2217 one in
+// front of another.
 class Ser2net {
 public:
-    Ser2net(const fs::path& dir, const std::string& device) : rawPort(freePort()), rfc2217Port(freePort()) {
+    Ser2net(const fs::path& dir, const std::string& rawDevice, const std::string& rfc2217Device)
+        : rawPort(freePort()), rfc2217Port(freePort()) {
         const fs::path config = dir / "ser2net.yaml";
         writeBytes(config, "connection: &raw\n"
                            "  accepter: tcp,127.0.0.1," + std::to_string(rawPort) + "\n"
-                           "  connector: serialdev," + device + ",19200n81,local\n"
+                           "  connector: serialdev," + rawDevice + ",19200n81,local\n"
                            "connection: &rfc2217\n"
                            "  accepter: telnet(rfc2217),tcp,127.0.0.1," + std::to_string(rfc2217Port) + "\n"
-                           "  connector: serialdev," + device + ",19200n81,local\n");
+                           "  connector: serialdev," + rfc2217Device + ",19200n81,local\n");
         const std::string program = ser2netProgram();
         const std::string log = (dir / "ser2net.log").string();
         const std::string pidFile = (dir / "ser2net.pid").string();
@@ -155,18 +157,21 @@ private:
 class NetworkPorts : public testing::Test {
 protected:
     fs::path dir = scratchFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::path tmp = dir / "tmp";
 
-    void SetUp() override { fs::create_directories(tmp); }
     void TearDown() override { fs::remove_all(dir); }
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
 
-    CliResult cli(std::vector<std::string> args, const std::string& port) const {
+    static CliResult cli(const fs::path& folder, std::vector<std::string> args, const std::string& port) {
         for (const char* a : {"--model", "275", "--baud", "19200", "--port"})
             args.emplace_back(a);
         args.push_back(port);
-        return runCli(dir, args, "LC_ALL=C TMPDIR=" + shellQuote(tmp.string()));
+        const fs::path tmp = folder / "tmp";
+        fs::create_directories(tmp);
+        return runCli(folder, args, "LC_ALL=C TMPDIR=" + shellQuote(tmp.string()));
+    }
+    CliResult cli(std::vector<std::string> args, const std::string& port) const {
+        return cli(dir, std::move(args), port);
     }
 
     static std::vector<std::string> sectionRows(const std::string& file, int index) {
@@ -176,32 +181,40 @@ protected:
     }
 
     // Sends the three tables of a document through the port, reads them back
-    // with their counters and compares.
-    void roundTrip(const std::string& port, const std::string& name) {
+    // with their counters and compares. Runs on a thread of its own, in its
+    // own folder; what failed comes back as text.
+    static std::string roundTrip(const fs::path& folder, const std::string& port) {
+        std::string failures;
         DocFixture doc;
-        const std::string first = "Gęślą " + name;
+        const std::string first = "Gęślą " + folder.filename().string();
         doc.group(1, first.c_str(), "A", "2.5", "1", 0);
         doc.group(2, "Pieczywo", "B", "0");
         for (int n = 1; n <= 40; ++n) {
-            const std::string codeName = "Kod " + std::to_string(n) + " " + name;
+            const std::string codeName = "Kod " + std::to_string(n);
             const std::string price = std::to_string(n) + ".99";
             doc.code(n, codeName.c_str(), 1 + n % 2, price.c_str(), "1");
         }
         doc.deposit(2, "0.75");
         doc.deposit(3, "1");
-        doc.doc.SaveDocument(path(name + ".ZTX"), SectionGroups | SectionCodes | SectionDeposits);
+        const std::string sent = (folder / "dok.ZTX").string();
+        doc.doc.SaveDocument(sent, SectionGroups | SectionCodes | SectionDeposits);
 
         const char* tables[] = {"grupy", "kody", "kaucje"};
         for (const char* table : tables) {
-            const CliResult r = cli({"send", table, path(name + ".ZTX")}, port);
-            EXPECT_EQ(r.status, 0) << table << ": " << r.err;
+            const CliResult r = cli(folder, {"send", table, sent}, port);
+            if (r.status != 0) failures += std::string("send ") + table + ": " + r.err + "\n";
         }
         for (int i = 0; i < 3; ++i) {
-            const std::string out = path(name + "-" + tables[i] + ".ZTX");
-            const CliResult r = cli({"read", tables[i], "-o", out, "--counters"}, port);
-            ASSERT_EQ(r.status, 0) << tables[i] << ": " << r.err;
-            EXPECT_EQ(sectionRows(out, i), DocFixture::rows(*doc.dm.TableByIndex(i))) << tables[i];
+            const std::string out = (folder / (std::string(tables[i]) + ".ZTX")).string();
+            const CliResult r = cli(folder, {"read", tables[i], "-o", out, "--counters"}, port);
+            if (r.status != 0) {
+                failures += std::string("read ") + tables[i] + ": " + r.err + "\n";
+                continue;
+            }
+            if (sectionRows(out, i) != DocFixture::rows(*doc.dm.TableByIndex(i)))
+                failures += std::string("read ") + tables[i] + ": other rows than were sent\n";
         }
+        return failures;
     }
 };
 
@@ -209,14 +222,25 @@ protected:
 
 TEST_F(NetworkPorts, AllTablesBothWaysThroughADeviceServerRawAndRfc2217) {
     if (ser2netProgram().empty()) GTEST_SKIP() << "ser2net is not installed (scripts/install-deps installs it)";
-    // The register's line is paced at the link's speed, as a real one behind a
-    // device server is: its answers come after the packet's wire time.
-    SimLine sim(dir, {"--model", "275", "--state", path("kasa.txt"), "--pace", "--baud", "19200"});
-    Ser2net server(dir, sim.port());
+    // Two registers, each line paced at the link's speed as a real one behind
+    // a device server is: their answers come after the packet's wire time.
+    const fs::path raw = dir / "surowy", telnet = dir / "telnet";
+    fs::create_directories(raw);
+    fs::create_directories(telnet);
+    SimLine rawSim(raw, {"--model", "275", "--state", (raw / "kasa.txt").string(), "--pace", "--baud", "19200"});
+    SimLine telnetSim(telnet,
+                      {"--model", "275", "--state", (telnet / "kasa.txt").string(), "--pace", "--baud", "19200"});
+    Ser2net server(dir, rawSim.port(), telnetSim.port());
     ASSERT_TRUE(accepts(server.rawPort) && accepts(server.rfc2217Port)) << readBytes(dir / "ser2net.log");
 
-    roundTrip("tcp://127.0.0.1:" + std::to_string(server.rawPort), "surowy");
-    roundTrip("rfc2217://127.0.0.1:" + std::to_string(server.rfc2217Port), "telnet");
+    // The two kinds at once: the link spends most of its time waiting.
+    std::string rawFailures;
+    std::thread rawTrip([&] { rawFailures = roundTrip(raw, "tcp://127.0.0.1:" + std::to_string(server.rawPort)); });
+    const std::string telnetFailures =
+        roundTrip(telnet, "rfc2217://127.0.0.1:" + std::to_string(server.rfc2217Port));
+    rawTrip.join();
+    EXPECT_EQ(rawFailures, "");
+    EXPECT_EQ(telnetFailures, "");
 }
 
 TEST_F(NetworkPorts, DroppedConnectionIsAnErrorAndLeavesTheRegisterAsItWas) {
