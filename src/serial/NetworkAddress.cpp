@@ -18,8 +18,8 @@ std::string lower(std::string_view text) {
 }
 
 NetworkAddressResult malformed(std::string_view name, std::string_view reason) {
-    return {std::nullopt, "Nieprawidłowy adres portu sieciowego \"" + std::string(name) + "\": " +
-                              std::string(reason) + ". " + std::string(kForms)};
+    return {std::nullopt, "Nieprawidłowy adres portu sieciowego \"" + std::string(name) +
+                              "\": " + std::string(reason) + ". " + std::string(kForms)};
 }
 
 bool isHostNameCharacter(char c) {
@@ -78,7 +78,8 @@ NetworkAddressResult parseNetworkAddress(std::string_view name) {
     }
     rest.remove_prefix(1); // the colon
     if (rest.empty()) return malformed(name, "brak numeru portu po dwukropku");
-    if (rest.size() > 5 || !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+    if (rest.size() > 5 ||
+        !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
         std::stoi(std::string(rest)) < 1 || std::stoi(std::string(rest)) > 65535)
         return malformed(name, "numer portu musi być liczbą od 1 do 65535");
     address.host = std::string(host);

@@ -17,9 +17,10 @@ const char* const kLostReason = "połączenie zerwane";
 
 } // namespace
 
-NetworkPort::NetworkPort(PortReporter& reporter, std::string portName, std::unique_ptr<TcpConnection> connection,
-                         Clock& clock)
-    : SerialPort(reporter), portName_(std::move(portName)), connection_(std::move(connection)), clock_(clock) {}
+NetworkPort::NetworkPort(PortReporter& reporter, std::string portName,
+                         std::unique_ptr<TcpConnection> connection, Clock& clock)
+    : SerialPort(reporter), portName_(std::move(portName)), connection_(std::move(connection)),
+      clock_(clock) {}
 
 NetworkPort::~NetworkPort() {
     Close();
@@ -60,7 +61,8 @@ bool NetworkPort::openDevice(int /*portNumber*/, int baudRate, int dataBits, int
             why = "nieznana nazwa hosta \"" + address_.host + "\"";
             break;
         case TcpConnection::Outcome::Refused:
-            why = "połączenie odrzucone (na porcie " + std::to_string(address_.port) + " nikt nie nasłuchuje)";
+            why =
+                "połączenie odrzucone (na porcie " + std::to_string(address_.port) + " nikt nie nasłuchuje)";
             break;
         case TcpConnection::Outcome::TimedOut:
             why = "brak odpowiedzi w ciągu " + std::to_string(kConnectTimeoutMs / 1000) + " s";
@@ -118,7 +120,7 @@ bool NetworkPort::negotiate(int baudRate, int dataBits, int stopBits, char parit
                 controlLines_ = true;
                 return true;
             }
-            if (decoder_.controlAnswers() >= 2) return true; // answered, but with no DTR state
+            if (decoder_.controlAnswers() >= 2) return true;              // answered, but with no DTR state
             if (now - *speedConfirmedAt >= kControlAnswerMs) return true; // no lines to speak of
         }
         if (now - start >= static_cast<std::uint32_t>(kNegotiationTimeoutMs)) {
@@ -163,8 +165,8 @@ bool NetworkPort::sendRaw(const std::string& bytes) {
         const std::uint32_t spent = clock_.tick() - start;
         if (spent >= allowed) return false;
         const TcpConnection::Sent s =
-            connection_->send(reinterpret_cast<const std::uint8_t*>(bytes.data()) + offset, bytes.size() - offset,
-                              static_cast<int>(allowed - spent));
+            connection_->send(reinterpret_cast<const std::uint8_t*>(bytes.data()) + offset,
+                              bytes.size() - offset, static_cast<int>(allowed - spent));
         if (s.failed) {
             connectionLost();
             return false;
@@ -260,7 +262,8 @@ SerialPort::Io NetworkPort::readModemStatus(ModemStatus& status) {
     }
     const std::uint8_t bits = decoder_.modemState().value_or(0);
     using namespace telnet;
-    status = {(bits & kModemCts) != 0, (bits & kModemDsr) != 0, (bits & kModemRing) != 0, (bits & kModemCd) != 0};
+    status = {(bits & kModemCts) != 0, (bits & kModemDsr) != 0, (bits & kModemRing) != 0,
+              (bits & kModemCd) != 0};
     return Io::done();
 }
 

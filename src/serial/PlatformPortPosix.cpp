@@ -12,7 +12,8 @@ std::unique_ptr<SerialPort> OpenPlatformPort(PortReporter& reporter, const std::
     // The handle of a connected modem call is a device, whatever the name says.
     if (portHandle < 0 && isNetworkPortName(portName)) {
         static SystemClock clock;
-        return std::make_unique<NetworkPort>(reporter, portName, std::make_unique<TcpConnectionPosix>(), clock);
+        return std::make_unique<NetworkPort>(reporter, portName, std::make_unique<TcpConnectionPosix>(),
+                                             clock);
     }
     return std::make_unique<SerialPortPosix>(reporter, portName, portHandle);
 }

@@ -26,8 +26,10 @@ std::string escapeData(std::string_view data, bool binary) {
     out.reserve(data.size() + 8);
     for (const char c : data) {
         out += c;
-        if (static_cast<std::uint8_t>(c) == kIac) out += c;
-        else if (c == '\r' && !binary) out += '\0';
+        if (static_cast<std::uint8_t>(c) == kIac)
+            out += c;
+        else if (c == '\r' && !binary)
+            out += '\0';
     }
     return out;
 }

@@ -21,8 +21,8 @@ inline constexpr std::uint8_t kSetBaudRate = 1, kSetDataSize = 2, kSetParity = 3
 inline constexpr std::uint8_t kServerOffset = 100;
 inline constexpr std::uint8_t kParityOdd = 2, kParityEven = 3, kParityNone = 1;
 inline constexpr std::uint8_t kStopOne = 1, kStopTwo = 2;
-inline constexpr std::uint8_t kControlNoFlow = 1, kControlRequestDtr = 7, kControlDtrOn = 8, kControlDtrOff = 9,
-                              kControlRtsOn = 11, kControlRtsOff = 12;
+inline constexpr std::uint8_t kControlNoFlow = 1, kControlRequestDtr = 7, kControlDtrOn = 8,
+                              kControlDtrOff = 9, kControlRtsOn = 11, kControlRtsOff = 12;
 // Modem-state bits.
 inline constexpr std::uint8_t kModemCd = 0x80, kModemRing = 0x40, kModemDsr = 0x20, kModemCts = 0x10;
 

@@ -55,11 +55,18 @@ public:
         : rawPort(freePort()), rfc2217Port(freePort()) {
         const fs::path config = dir / "ser2net.yaml";
         writeBytes(config, "connection: &raw\n"
-                           "  accepter: tcp,127.0.0.1," + std::to_string(rawPort) + "\n"
-                           "  connector: serialdev," + rawDevice + ",19200n81,local\n"
-                           "connection: &rfc2217\n"
-                           "  accepter: telnet(rfc2217),tcp,127.0.0.1," + std::to_string(rfc2217Port) + "\n"
-                           "  connector: serialdev," + rfc2217Device + ",19200n81,local\n");
+                           "  accepter: tcp,127.0.0.1," +
+                               std::to_string(rawPort) +
+                               "\n"
+                               "  connector: serialdev," +
+                               rawDevice +
+                               ",19200n81,local\n"
+                               "connection: &rfc2217\n"
+                               "  accepter: telnet(rfc2217),tcp,127.0.0.1," +
+                               std::to_string(rfc2217Port) +
+                               "\n"
+                               "  connector: serialdev," +
+                               rfc2217Device + ",19200n81,local\n");
         const std::string program = ser2netProgram();
         const std::string log = (dir / "ser2net.log").string();
         const std::string pidFile = (dir / "ser2net.pid").string();
@@ -221,21 +228,24 @@ protected:
 } // namespace
 
 TEST_F(NetworkPorts, AllTablesBothWaysThroughADeviceServerRawAndRfc2217) {
-    if (ser2netProgram().empty()) GTEST_SKIP() << "ser2net is not installed (scripts/install-deps installs it)";
+    if (ser2netProgram().empty())
+        GTEST_SKIP() << "ser2net is not installed (scripts/install-deps installs it)";
     // Two registers, each line paced at the link's speed as a real one behind
     // a device server is: their answers come after the packet's wire time.
     const fs::path raw = dir / "surowy", telnet = dir / "telnet";
     fs::create_directories(raw);
     fs::create_directories(telnet);
-    SimLine rawSim(raw, {"--model", "275", "--state", (raw / "kasa.txt").string(), "--pace", "--baud", "19200"});
-    SimLine telnetSim(telnet,
-                      {"--model", "275", "--state", (telnet / "kasa.txt").string(), "--pace", "--baud", "19200"});
+    SimLine rawSim(raw,
+                   {"--model", "275", "--state", (raw / "kasa.txt").string(), "--pace", "--baud", "19200"});
+    SimLine telnetSim(
+        telnet, {"--model", "275", "--state", (telnet / "kasa.txt").string(), "--pace", "--baud", "19200"});
     Ser2net server(dir, rawSim.port(), telnetSim.port());
     ASSERT_TRUE(accepts(server.rawPort) && accepts(server.rfc2217Port)) << readBytes(dir / "ser2net.log");
 
     // The two kinds at once: the link spends most of its time waiting.
     std::string rawFailures;
-    std::thread rawTrip([&] { rawFailures = roundTrip(raw, "tcp://127.0.0.1:" + std::to_string(server.rawPort)); });
+    std::thread rawTrip(
+        [&] { rawFailures = roundTrip(raw, "tcp://127.0.0.1:" + std::to_string(server.rawPort)); });
     const std::string telnetFailures =
         roundTrip(telnet, "rfc2217://127.0.0.1:" + std::to_string(server.rfc2217Port));
     rawTrip.join();

@@ -58,7 +58,8 @@ TEST(NetworkAddress, MalformedAddressesSayWhatIsWrong) {
         SCOPED_TRACE(name);
         const NetworkAddressResult r = parseNetworkAddress(name);
         EXPECT_FALSE(r.address);
-        EXPECT_EQ(r.error.rfind("Nieprawidłowy adres portu sieciowego \"" + std::string(name) + "\": ", 0), 0u)
+        EXPECT_EQ(r.error.rfind("Nieprawidłowy adres portu sieciowego \"" + std::string(name) + "\": ", 0),
+                  0u)
             << r.error;
         EXPECT_NE(r.error.find(reason), std::string::npos) << r.error;
         EXPECT_NE(r.error.find("tcp://HOST:PORT albo rfc2217://HOST:PORT"), std::string::npos);

@@ -77,13 +77,12 @@ private:
 void answerNegotiation(ScriptedConnection& c, int dtrAnswer, std::uint32_t baud = 19200) {
     c.onSend = [dtrAnswer, baud](ScriptedConnection& self) {
         self.onSend = nullptr; // the opening requests come in one write
-        self.incoming.push_back(bytes({255, 253, 44, 255, 253, 0, 255, 251, 0}) +
-                                telnet::comPortCommand(101, std::string{static_cast<char>(baud >> 24),
-                                                                        static_cast<char>(baud >> 16),
-                                                                        static_cast<char>(baud >> 8),
-                                                                        static_cast<char>(baud)}) +
-                                bytes({255, 250, 44, 105, 1, 255, 240}) +
-                                bytes({255, 250, 44, 105, dtrAnswer, 255, 240}));
+        self.incoming.push_back(
+            bytes({255, 253, 44, 255, 253, 0, 255, 251, 0}) +
+            telnet::comPortCommand(101,
+                                   std::string{static_cast<char>(baud >> 24), static_cast<char>(baud >> 16),
+                                               static_cast<char>(baud >> 8), static_cast<char>(baud)}) +
+            bytes({255, 250, 44, 105, 1, 255, 240}) + bytes({255, 250, 44, 105, dtrAnswer, 255, 240}));
     };
 }
 
@@ -125,16 +124,18 @@ TEST_F(NetworkPortTest, Rfc2217SetsTheFarPortAndEscapesBothWays) {
     ASSERT_TRUE(p.Open(1, 9600, 7, 2, 'O'));
     EXPECT_TRUE(p.farControlLines());
     using namespace telnet;
-    EXPECT_EQ(connection->sent, openingNegotiation() + setBaudRate(9600) + comPortCommand(kSetDataSize, "\x07") +
-                                    comPortCommand(kSetParity, "\x02") + comPortCommand(kSetStopSize, "\x02") +
-                                    setControl(kControlNoFlow) + comPortCommand(kSetModemStateMask, "\xff") +
-                                    setControl(kControlRequestDtr));
+    EXPECT_EQ(connection->sent,
+              openingNegotiation() + setBaudRate(9600) + comPortCommand(kSetDataSize, "\x07") +
+                  comPortCommand(kSetParity, "\x02") + comPortCommand(kSetStopSize, "\x02") +
+                  setControl(kControlNoFlow) + comPortCommand(kSetModemStateMask, "\xff") +
+                  setControl(kControlRequestDtr));
 
     connection->sent.clear();
     p.SetLine(LineDtr, 1);
     p.SetLine(LineRts, 0);
     p.WriteBlock(bytes({2, 255, '\r'}));
-    EXPECT_EQ(connection->sent, setControl(kControlDtrOn) + setControl(kControlRtsOff) + bytes({2, 255, 255, '\r'}));
+    EXPECT_EQ(connection->sent,
+              setControl(kControlDtrOn) + setControl(kControlRtsOff) + bytes({2, 255, 255, '\r'}));
 
     // DSR follows the server's notices; data between them is kept.
     EXPECT_FALSE(p.GetLine(LineDsr));
@@ -177,11 +178,14 @@ TEST_F(NetworkPortTest, TransmitEmptyWaitsForTheLineFromTheWriteThenPurges) {
 TEST_F(NetworkPortTest, ConnectionFailuresShowTheirMessage) {
     using O = TcpConnection::Outcome;
     const std::tuple<TcpConnection::Connect, const char*> cases[] = {
-        {{O::UnknownHost, {}}, "Nie można połączyć się z tcp://kasa.invalid:4001: nieznana nazwa hosta \"kasa.invalid\"."},
+        {{O::UnknownHost, {}},
+         "Nie można połączyć się z tcp://kasa.invalid:4001: nieznana nazwa hosta \"kasa.invalid\"."},
         {{O::Refused, {}},
-         "Nie można połączyć się z tcp://kasa.invalid:4001: połączenie odrzucone (na porcie 4001 nikt nie nasłuchuje)."},
+         "Nie można połączyć się z tcp://kasa.invalid:4001: połączenie odrzucone (na porcie 4001 nikt nie "
+         "nasłuchuje)."},
         {{O::TimedOut, {}}, "Nie można połączyć się z tcp://kasa.invalid:4001: brak odpowiedzi w ciągu 5 s."},
-        {{O::Failed, "sieć nieosiągalna"}, "Nie można połączyć się z tcp://kasa.invalid:4001: sieć nieosiągalna."},
+        {{O::Failed, "sieć nieosiągalna"},
+         "Nie można połączyć się z tcp://kasa.invalid:4001: sieć nieosiągalna."},
     };
     for (const auto& [outcome, message] : cases) {
         SCOPED_TRACE(message);
@@ -216,8 +220,12 @@ TEST_F(NetworkPortTest, Rfc2217NegotiationFailures) {
     };
     const Case cases[] = {
         {"refuses COM port control",
-         [](ScriptedConnection& c) { c.incoming.push_back(bytes({255, 254, 44})); },
-         "Serwer rfc2217://kasa:2217 nie obsługuje sterowania portem (RFC 2217); użyj adresu tcp://kasa:2217.", 0},
+         [](ScriptedConnection& c) {
+             c.incoming.push_back(bytes({255, 254, 44}));
+         },
+         "Serwer rfc2217://kasa:2217 nie obsługuje sterowania portem (RFC 2217); użyj adresu "
+         "tcp://kasa:2217.",
+         0},
         {"stays silent", [](ScriptedConnection&) {},
          "Serwer rfc2217://kasa:2217 nie odpowiedział na ustawienia portu (RFC 2217) w ciągu 3 s.", 3000},
         {"sets another speed", [](ScriptedConnection& c) { answerNegotiation(c, 8, 9600); },
@@ -253,5 +261,5 @@ TEST_F(NetworkPortTest, DroppedConnectionReadsAsSilenceNotAsAByte) {
     p.WriteBlock("\x05");
     EXPECT_FALSE(p.GetLine(LineDsr));
     EXPECT_EQ(reporter.lines, (std::vector<std::string>{"Połączenie z rfc2217://kasa:2217 zostało zerwane.",
-                                                         "Blad wyslania do portu. połączenie zerwane"}));
+                                                        "Blad wyslania do portu. połączenie zerwane"}));
 }

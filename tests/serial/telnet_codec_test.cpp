@@ -44,7 +44,8 @@ TEST(TelnetCodec, CommandsForTheFarPort) {
 TEST(TelnetCodec, DataIsUnescapedAcrossReads) {
     Decoder d;
     Fed a = feed(d, bytes({6, 255}));
-    Fed b = feed(d, bytes({255, 'A', 255, 241, 'B'})); // IAC IAC split over two reads; IAC NOP carries nothing
+    Fed b =
+        feed(d, bytes({255, 'A', 255, 241, 'B'})); // IAC IAC split over two reads; IAC NOP carries nothing
     EXPECT_EQ(a.data + b.data, bytes({6, 255, 'A', 'B'}));
     EXPECT_EQ(a.replies + b.replies, "");
 }
@@ -53,8 +54,8 @@ TEST(TelnetCodec, NegotiationIsAnsweredOnceAndEchoIsRefused) {
     Decoder d;
     // What a server says on connecting: it will and wants go-ahead suppression,
     // offers echo, wants binary both ways and COM port control.
-    const Fed f = feed(d, bytes({255, 251, 3, 255, 253, 3, 255, 251, 1, 255, 253, 0, 255, 251, 0, 255, 253, 44,
-                                 255, 253, 24}));
+    const Fed f = feed(d, bytes({255, 251, 3,   255, 253, 3,   255, 251, 1,   255, 253,
+                                 0,   255, 251, 0,   255, 253, 44,  255, 253, 24}));
     EXPECT_EQ(f.replies, bytes({255, 254, 1, 255, 252, 24})); // DONT ECHO, WONT TERMINAL-TYPE
     EXPECT_EQ(f.data, "");
     EXPECT_EQ(d.comPortAccepted(), true);
@@ -74,8 +75,9 @@ TEST(TelnetCodec, ServerThatRefusesComPortControlOrBinary) {
 
 TEST(TelnetCodec, ComPortAnswersAndNotices) {
     Decoder d;
-    const Fed f = feed(d, bytes({255, 250, 44, 101, 0, 0, 0x4B, 0, 255, 240, 'x', 255, 250, 44, 105, 1, 255, 240,
-                                 255, 250, 44, 107, 0x30, 255, 240, 255, 250, 44, 105, 8, 255, 240}));
+    const Fed f =
+        feed(d, bytes({255, 250, 44,  101, 0,  0,   0x4B, 0,   255, 240, 'x', 255, 250, 44, 105, 1,
+                       255, 240, 255, 250, 44, 107, 0x30, 255, 240, 255, 250, 44,  105, 8,  255, 240}));
     EXPECT_EQ(f.data, "x");
     EXPECT_EQ(d.baudAnswer(), 19200u);
     EXPECT_EQ(d.controlAnswer(), kControlDtrOn);
