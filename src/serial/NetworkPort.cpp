@@ -71,7 +71,7 @@ bool NetworkPort::openDevice(int /*portNumber*/, int baudRate, int dataBits, int
             why = c.reason;
             break;
         }
-        if (!c.reason.empty() && c.outcome != TcpConnection::Outcome::Failed) why += " – " + c.reason;
+        if (!c.reason.empty() && c.outcome != TcpConnection::Outcome::Failed) why += " (" + c.reason + ")";
         showFailure("Nie można połączyć się z " + portName_ + ": " + why + ".");
         connection_->close();
         return false;

@@ -180,6 +180,10 @@ TEST_F(NetworkPortTest, ConnectionFailuresShowTheirMessage) {
     const std::tuple<TcpConnection::Connect, const char*> cases[] = {
         {{O::UnknownHost, {}},
          "Nie można połączyć się z tcp://kasa.invalid:4001: nieznana nazwa hosta \"kasa.invalid\"."},
+        {{O::UnknownHost, "serwer nazw nie odpowiada"},
+         "Nie można połączyć się z tcp://kasa.invalid:4001: nieznana nazwa hosta \"kasa.invalid\" (serwer "
+         "nazw "
+         "nie odpowiada)."},
         {{O::Refused, {}},
          "Nie można połączyć się z tcp://kasa.invalid:4001: połączenie odrzucone (na porcie 4001 nikt nie "
          "nasłuchuje)."},
