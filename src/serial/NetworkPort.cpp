@@ -123,7 +123,7 @@ bool NetworkPort::negotiate(int baudRate, int dataBits, int stopBits, char parit
             if (decoder_.controlAnswers() >= 2) return true;              // answered, but with no DTR state
             if (now - *speedConfirmedAt >= kControlAnswerMs) return true; // no lines to speak of
         }
-        if (now - start >= static_cast<std::uint32_t>(kNegotiationTimeoutMs)) {
+        if (!speedConfirmedAt && now - start >= static_cast<std::uint32_t>(kNegotiationTimeoutMs)) {
             showFailure("Serwer " + portName_ + " nie odpowiedział na ustawienia portu (RFC 2217) w ciągu " +
                         std::to_string(kNegotiationTimeoutMs / 1000) + " s.");
             return false;
