@@ -59,7 +59,7 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     EdPortName->setModel(new DeviceListModel(EdPortName));
     EdPortName->setEditable(true);
     EdPortName->setInsertPolicy(QComboBox::NoInsert);
-    EdPortName->setMinimumContentsLength(16);
+    EdPortName->setMinimumContentsLength(28); // room for a network address: rfc2217://192.168.1.20:2217
     EdPortName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     offerDevices(listSerialDevices());
     EdPortName->setEditText("COM3");
