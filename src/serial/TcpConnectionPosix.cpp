@@ -49,7 +49,7 @@ TcpConnection::Connect resolve(const std::string& host, int port, SteadyClock::t
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV | AI_ADDRCONFIG;
+    hints.ai_flags = AI_NUMERICSERV; // every address: a refused one is followed by the next
     gaicb request{};
     request.ar_name = host.c_str();
     request.ar_service = service.c_str();
