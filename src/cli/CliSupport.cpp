@@ -4,6 +4,7 @@
 #include "app/TransmissionSettings.h"
 #include "common/Errors.h"
 #include "docfile/Document.h"
+#include "serial/NetworkAddress.h"
 #include "serial/SerialPort.h"
 
 #include <clocale>
@@ -131,6 +132,9 @@ TransmissionSettings transmissionFromArguments(const Arguments& args, VirtualReg
     }
     if (const auto port = args.value("--port")) {
         if (port->empty()) throw UsageError("Nazwa portu (--port) nie może być pusta.");
+        if (isNetworkPortName(*port)) {
+            if (const NetworkAddressResult a = parseNetworkAddress(*port); !a.address) throw UsageError(a.error);
+        }
         settings.portName = *port;
     }
     if (const auto baud = args.value("--baud")) {

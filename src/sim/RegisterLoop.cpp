@@ -58,6 +58,9 @@ void serveLine(PtyLine& line, RegisterMemory& memory, const SimOptions& options,
     bool callEnded = false; // behind a modem: the call has ended since the run began
     bool open = false;
     std::string bytes;
+    // When pacing: when the PC's line will have carried what has come so far.
+    // A packet may come in pieces; the line is busy from its first byte.
+    auto lineFree = std::chrono::steady_clock::now();
     // With --once: when the run is complete; the register still waits for the
     // PC to close its port (a while at most), since closing our end at once
     // would take the last EOT away from the line. Behind a modem the run is
@@ -80,6 +83,7 @@ void serveLine(PtyLine& line, RegisterMemory& memory, const SimOptions& options,
         }
         std::string answer;
         if (event == PtyLine::Event::Data) {
+            if (options.pace) lineFree = std::max(lineFree, clock) + wireTime(bytes.size(), options.baud);
             if (!open) log("PC otworzył łącze");
             open = true;
             if (modem) {
@@ -90,12 +94,15 @@ void serveLine(PtyLine& line, RegisterMemory& memory, const SimOptions& options,
             } else {
                 answer = link.receive(bytes, nowMs());
             }
-            // A register answers only after the line has carried the packet;
-            // the PC discards its input right after it has sent.
-            if (!answer.empty())
-                std::this_thread::sleep_for(options.pace ? std::max<std::chrono::microseconds>(
-                                                               20ms, wireTime(bytes.size(), options.baud))
-                                                         : std::chrono::microseconds(20ms));
+            // A register answers only after the line has carried the packet
+            // and its own turnaround has passed; the PC discards its input
+            // right after the line has carried what it sent.
+            if (!answer.empty()) {
+                if (options.pace)
+                    std::this_thread::sleep_until(lineFree + 20ms);
+                else
+                    std::this_thread::sleep_for(20ms);
+            }
         }
         if (modem) {
             answer += modem->tick(nowMs());

@@ -194,6 +194,32 @@ TEST_F(UstawieniaTest, EmptyCustomNameIsRefusedAndNothingIsStored) {
     EXPECT_EQ(stored.baud, 4800);
 }
 
+TEST_F(UstawieniaTest, NetworkAddressesAreStoredAsTypedAndAMalformedOneIsRefused) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"rfc2217://serwer-kas:2217", nullptr},
+        {"tcp://[::1]:4001", nullptr},
+        {"tcp://serwer-kas", "Nieprawidłowy adres portu sieciowego \"tcp://serwer-kas\": brak numeru portu po "
+                             "nazwie hosta. Podaj tcp://HOST:PORT albo rfc2217://HOST:PORT."},
+    };
+    for (const auto& [name, message] : cases) {
+        SCOPED_TRACE(name);
+        stored.portName = "COM2";
+        dialogs.messages.clear();
+        showAndPrepare();
+        form.RBPother->setChecked(true);
+        form.EdPortName->setEditText(name);
+        form.accept();
+        if (message) {
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_EQ(dialogs.messages[0].text, message);
+            EXPECT_EQ(stored.portName, "COM2");
+        } else {
+            EXPECT_TRUE(dialogs.messages.empty());
+            EXPECT_EQ(stored.portName, name);
+        }
+    }
+}
+
 TEST_F(UstawieniaTest, LeavingAnEmptyNameShowsTheMessageOnce) {
     showAndPrepare();
     QApplication::setActiveWindow(&form);

@@ -2,6 +2,7 @@
 
 #include "common/Dialogs.h"
 #include "common/Errors.h"
+#include "serial/NetworkAddress.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -58,7 +59,7 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     EdPortName->setModel(new DeviceListModel(EdPortName));
     EdPortName->setEditable(true);
     EdPortName->setInsertPolicy(QComboBox::NoInsert);
-    EdPortName->setMinimumContentsLength(16);
+    EdPortName->setMinimumContentsLength(28); // room for a network address: rfc2217://192.168.1.20:2217
     EdPortName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     offerDevices(listSerialDevices());
     EdPortName->setEditText("COM3");
@@ -174,7 +175,11 @@ void TFormUstawienia::PrepareTransmissionSettings() {
 }
 
 std::string TFormUstawienia::ValidatePortName() {
-    const std::string result = zelny::ValidatePortName(EdPortName->currentText().toStdString(), modem_());
+    const std::string text = EdPortName->currentText().toStdString();
+    if (isNetworkPortName(text)) {
+        if (const NetworkAddressResult a = parseNetworkAddress(text); !a.address) throw EZelnyError(a.error);
+    }
+    const std::string result = zelny::ValidatePortName(text, modem_());
     if (result == kModemPortMarker) RBModem->setChecked(true);
     if (result == kVirtualPortMarker) RBVirtual->setChecked(true);
     return result;
