@@ -8,7 +8,6 @@
 #include "data/TDM.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 namespace zelny {

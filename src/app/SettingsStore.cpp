@@ -88,6 +88,10 @@ std::string SettingsStore::modemListFile() const {
     return (std::filesystem::path(location_).parent_path() / "Modemy.ini").string();
 }
 
+std::string SettingsStore::registerListFile() const {
+    return (std::filesystem::path(location_).parent_path() / "kasy.ini").string();
+}
+
 void SettingsStore::read() {
     const IniFile file = IniFile::read(location_);
 

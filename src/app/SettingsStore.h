@@ -35,6 +35,8 @@ public:
     std::string placementFile() const;
     // "Modemy.ini" beside the settings file: the modem list.
     std::string modemListFile() const;
+    // "kasy.ini" beside the settings file: the register list.
+    std::string registerListFile() const;
 
     StoredSettings values;
     bool firstRun = true;

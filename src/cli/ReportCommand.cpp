@@ -51,8 +51,11 @@ int runReport(const std::vector<std::string>& rawWords) {
     const auto output = args.value("--output");
     if (!output || output->empty()) throw UsageError("Polecenie report wymaga pliku raportu (-o PLIK).");
 
-    const TransmissionSettings settings = transmissionFromArguments(args);
+    if (registersFromArguments(args))
+        throw UsageError("Raport z kasy (--from-register) powstaje z jednej kasy: podaj jedną nazwę w --register.");
+    VirtualRegisterHost host;
     DocumentSession session(args);
+    const TransmissionSettings settings = transmissionFromArguments(args, host, session.profile.config());
     TerminalDialogs dialogs(session.dm, settings);
     const ReportSections ticked{(bits & SectionGroups) != 0, (bits & SectionCodes) != 0,
                                 (bits & SectionDeposits) != 0};

@@ -23,18 +23,20 @@ const Command commands[] = {
     {"ports", "ports", runPorts},
     {"engine", "engine [--port NAZWA] PARAMETRY", runEngine},
     {"send",
-     "send grupy|kody|kaucje PLIK [--only 5,17,23-30] [--port NAZWA] [--baud N] [--dial NUMER [--modem NAZWA] [--pulse]] [--model M] [--no-deposits] "
-     "[--decimal SEP]",
+     "send grupy|kody|kaucje PLIK [--only 5,17,23-30] [--port NAZWA] [--baud N] [--dial NUMER [--modem NAZWA] [--pulse]] "
+     "[--model M] [--no-deposits] [--register KASY] [--decimal SEP]",
      runSend},
-    {"delete-codes", "delete-codes 5,17,23-30 [--yes] [--port NAZWA] [--baud N] [--dial NUMER [--modem NAZWA] [--pulse]] [--model M] [--no-deposits]",
+    {"delete-codes",
+     "delete-codes 5,17,23-30 [--yes] [--port NAZWA] [--baud N] [--dial NUMER [--modem NAZWA] [--pulse]] [--model M] "
+     "[--no-deposits] [--register KASY]",
      runDeleteCodes},
     {"read",
-     "read grupy|kody|kaucje -o PLIK [--counters [--no-history] [--register NAZWA]] [--port NAZWA] [--baud N] [--dial NUMER [--modem NAZWA] [--pulse]] [--model M] [--no-deposits] "
-     "[--decimal SEP]",
+     "read grupy|kody|kaucje -o PLIK [--counters [--no-history]] [--port NAZWA] [--baud N] [--dial NUMER [--modem NAZWA] "
+     "[--pulse]] [--model M] [--no-deposits] [--register KASY] [--decimal SEP]",
      runRead},
     {"report",
-     "report grupy,kody,kaucje DOKUMENT|--from-register [--no-history] [--register NAZWA] -o PLIK [--port NAZWA] [--baud N] [--dial NUMER [--modem NAZWA] [--pulse]] [--model M] "
-     "[--no-deposits] [--decimal SEP]",
+     "report grupy,kody,kaucje DOKUMENT|--from-register [--no-history] -o PLIK [--port NAZWA] [--baud N] [--dial NUMER "
+     "[--modem NAZWA] [--pulse]] [--model M] [--no-deposits] [--register KASA] [--decimal SEP]",
      runReport},
     {"export",
      "export grupy|kody|kaucje DOKUMENT -o PLIK.csv|PLIK.xlsx [--counters] [--model M] [--no-deposits]",
@@ -65,7 +67,11 @@ void printUsage(std::ostream& out) {
            "nie ma,\n"
            "COM1 i 9600. ports wypisuje porty szeregowe tego komputera (ścieżka, po niej opis "
            "urządzenia USB),\n"
-           "nie otwierając żadnego. --only (send kody) wysyła tylko kody o podanych numerach. Ctrl+C "
+           "nie otwierając żadnego. --port wirtualna: wbudowana kasa wirtualna (do nauki i prób), jej stan\n"
+           "w $XDG_DATA_HOME/KWOR S.C./Zelny 4/kasa-wirtualna.txt. --register bierze port, prędkość i model z\n"
+           "listy kas (kasy.ini obok pliku ustawień): NAZWA, NAZWA1,NAZWA2 albo all (wszystkie naraz, po jednym\n"
+           "wierszu wyniku na kasę). W pliku read -o {kasa} to nazwa kasy, {data} dzisiejsza data (RRRR-MM-DD).\n"
+           "--only (send kody) wysyła tylko kody o podanych numerach. Ctrl+C "
            "(także SIGTERM i SIGHUP)\n"
            "przerywa transmisję. engine wypisuje przebieg transmisji na stdout, pozostałe polecenia na "
            "stderr.\n"

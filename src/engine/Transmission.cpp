@@ -4,12 +4,13 @@
 
 namespace zelny {
 
-std::string RunParameters(int baud, std::string_view parameters) {
-    return "/LW /3 /P1 /B" + std::to_string(baud) + " " + std::string(parameters);
+std::string RunParameters(int baud, std::string_view parameters, unsigned long registerNumber) {
+    const std::string number = registerNumber == 1 ? std::string() : "/E" + std::to_string(registerNumber) + " ";
+    return "/LW /3 /P1 /B" + std::to_string(baud) + " " + number + std::string(parameters);
 }
 
 std::string RunParameters(const TransmissionSettings& settings, std::string_view parameters) {
-    std::string all = RunParameters(settings.baud, parameters);
+    std::string all = RunParameters(settings.baud, parameters, settings.registerNumber);
     if (!settings.dial.empty()) all += " /D" + settings.dial + " /H";
     return all;
 }

@@ -10,12 +10,14 @@
 
 namespace zelny {
 
-// The transmission settings: port name ("COM1", a device path, ...) and rate.
+// The transmission settings: port name ("COM1", a device path, ...), rate
+// and the number of the register on the line.
 struct TransmissionSettings {
     TransmissionSettings(std::string port = "COM1", int rate = 9600) : portName(std::move(port)), baud(rate) {}
 
     std::string portName = "COM1";
     int baud = 9600;
+    unsigned long registerNumber = 1;
     // The open port of a connected modem call (the engine then opens and
     // closes nothing), -1 without one.
     int portHandle = -1;
@@ -25,8 +27,9 @@ struct TransmissionSettings {
 };
 
 // "/LW /3 /P1 /B<baud> " + parameters: display code page 1250, port 1
-// (the name decides), the configured speed.
-std::string RunParameters(int baud, std::string_view parameters);
+// (the name decides), the configured speed; "/E<number>" before the
+// parameters for a register other than number 1.
+std::string RunParameters(int baud, std::string_view parameters, unsigned long registerNumber = 1);
 
 // The parameter string of one run with these settings.
 std::string RunParameters(const TransmissionSettings& settings, std::string_view parameters);

@@ -1,5 +1,10 @@
 #include "gui/Program.h"
 
+#include "registers/RegisterJobs.h"
+#include "registers/VirtualRegisterHost.h"
+#include "gui/registers/TFormKasy.h"
+#include "gui/registers/TFormWysylanieDoKas.h"
+
 #include "app/Configuration.h"
 #include "app/DocumentFiles.h"
 #include "gui/app/FileAssociation.h"
@@ -66,7 +71,25 @@ void Program::createCore(const ProgramOptions& options) {
     recovery_ = std::make_unique<RecoveryFile>(RecoveryFile::defaultPath(), *documents_, *dm_);
 }
 
+TransmissionSettings Program::transmissionSettings() {
+    TransmissionSettings s{settings_.values.portName, settings_.values.baud};
+    if (s.portName == kModemPortMarker && modemConnection_.up()) s.portHandle = modemConnection_.handle;
+    s.portName = virtualRegister_->portFor(s.portName, profile_->config());
+    return s;
+}
+
+void Program::sendToRegisters(int tableIndex, const std::vector<RegisterEntry>& registers) {
+    const EditorTableDocument document(*dm_, tableIndex, systemNumberFormat());
+    RegisterRun run(registers, *virtualRegister_);
+    formWysylanieDoKas_->setWindowModality(Qt::ApplicationModal);
+    formWysylanieDoKas_->run(run, [&] { return run.run(sendTableWork(document.path(), tableIndex, systemNumberFormat())); });
+    formWysylanieDoKas_->exec();
+}
+
 void Program::createWindows(const ProgramOptions& options) {
+    virtualRegister_ = options.virtualRegisterState.empty()
+                           ? std::make_unique<VirtualRegisterHost>()
+                           : std::make_unique<VirtualRegisterHost>(options.virtualRegisterState);
     formWait_ = std::make_unique<TFormWait>();
     dialogs_ =
         options.makeDialogs ? options.makeDialogs(*formWait_) : std::make_unique<QtDialogs>(*formWait_);
@@ -84,6 +107,18 @@ void Program::createWindows(const ProgramOptions& options) {
     formWhatSave_ = std::make_unique<TFormWhatSave>();
     formWhatLoad_ = std::make_unique<TFormWhatLoad>();
     formWyslanie_ = std::make_unique<TFormWyslanie>(*formUstawienia_);
+    formKasy_ = std::make_unique<TFormKasy>(settings_.registerListFile(), *dialogs_);
+    formWysylanieDoKas_ = std::make_unique<TFormWysylanieDoKas>();
+    formUstawienia_->setRegisterListWindow([this] { formKasy_->exec(); });
+    // The send dialog offers the registers of the list; a list that cannot
+    // be read offers none (the list window says why when opened).
+    formWyslanie_->setRegisterList([this] {
+        try {
+            return readRegisterList(settings_.registerListFile());
+        } catch (const EZelnyError&) {
+            return std::vector<RegisterEntry>{};
+        }
+    });
     formKonfig_ = std::make_unique<TFormKonfig>(*configuration_);
     prompts_ = std::make_unique<QtPrompts>(*dialogs_, *formWhatLoad_, *formWhatSave_, *formKonfig_,
                                            *formUstawienia_);
@@ -95,11 +130,7 @@ void Program::createWindows(const ProgramOptions& options) {
 
     // The communication window takes the port and speed stored at the moment
     // a transmission starts; the modem marker means the connected call's port.
-    formZSH_ = std::make_unique<TFormZSH>(*dialogs_, [this] {
-        TransmissionSettings t{settings_.values.portName, settings_.values.baud};
-        if (t.portName == kModemPortMarker && modemConnection_.up()) t.portHandle = modemConnection_.handle;
-        return t;
-    });
+    formZSH_ = std::make_unique<TFormZSH>(*dialogs_, [this] { return transmissionSettings(); });
     createModemWindows();
     dialogs_->setTransmissionWindow(formZSH_.get());
     const EditorContext editors{*dm_,
@@ -109,7 +140,10 @@ void Program::createWindows(const ProgramOptions& options) {
                                 systemNumberFormat(),
                                 *formOdczyt_,
                                 *formWyslanie_,
-                                QString::fromStdString(settings_.placementFile())};
+                                QString::fromStdString(settings_.placementFile()),
+                                [this](int index, const std::vector<RegisterEntry>& registers) {
+                                    sendToRegisters(index, registers);
+                                }};
     formGrupy_ = std::make_unique<TFormGrupy>(editors);
     formKody_ = std::make_unique<TFormKody>(editors);
     formKaucje_ = std::make_unique<TFormKaucje>(editors);
@@ -228,6 +262,8 @@ void Program::destroyWindows() {
     formECRModem_.reset();
     formModem_.reset();
     modemList_.reset();
+    formWysylanieDoKas_.reset();
+    formKasy_.reset();
     formRaporty_.reset();
     formPowtNazwy_.reset();
     formKaucje_.reset();

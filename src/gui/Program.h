@@ -4,6 +4,7 @@
 // document kept while data are unsaved, and the settings written whenever a
 // dialog changes them and again after the last window is gone.
 #include "app/SettingsStore.h"
+#include "engine/Transmission.h"
 #include "exchange/ExchangeFiles.h"
 #include "serial/Clock.h"
 #include "telephony/ModemConnection.h"
@@ -42,6 +43,10 @@ class HistoryArchive;
 class TFormModem;
 class ModemListDialog;
 class TFormECRModem;
+class VirtualRegisterHost;
+class TFormKasy;
+class TFormWysylanieDoKas;
+struct RegisterEntry;
 
 struct ProgramOptions {
     SettingsStore settings = SettingsStore::platformDefault();
@@ -51,6 +56,8 @@ struct ProgramOptions {
     QString dataHome;
     // The person interface; empty: message boxes and the wait window.
     std::function<std::unique_ptr<QtDialogs>(TFormWait&)> makeDialogs;
+    // The virtual register's state file; empty: the user's data folder.
+    std::string virtualRegisterState;
 };
 
 class Program {
@@ -107,6 +114,16 @@ public:
     TFormECRModem& formECRModem() { return *formECRModem_; }
     ModemListDialog& modemList() { return *modemList_; }
     const ModemConnection& modemConnection() const { return modemConnection_; }
+    // The built-in virtual register, started by the first transmission to it.
+    VirtualRegisterHost& virtualRegister() { return *virtualRegister_; }
+    // The stored port and speed, with the virtual register started when the
+    // port names it.
+    TransmissionSettings transmissionSettings();
+    TFormKasy& formKasy() { return *formKasy_; }
+    TFormWysylanieDoKas& formWysylanieDoKas() { return *formWysylanieDoKas_; }
+    // Sends a table of the editors to registers of the list, their states
+    // shown as they go; the window stays until closed.
+    void sendToRegisters(int tableIndex, const std::vector<RegisterEntry>& registers);
 
 private:
     // The constructor's steps, in this order. First the settings, the model
@@ -135,6 +152,8 @@ private:
     std::unique_ptr<RecoveryFile> recovery_;
     QTimer recoveryTimer_;
     bool terminating_ = false;
+    // Ends after the windows, so the communication window has closed its port.
+    std::unique_ptr<VirtualRegisterHost> virtualRegister_;
     std::unique_ptr<TFormWait> formWait_;
     std::unique_ptr<QtDialogs> dialogs_;
     std::unique_ptr<TFormUstawienia> formUstawienia_;
@@ -157,6 +176,8 @@ private:
     std::unique_ptr<ModemListDialog> modemList_;
     std::unique_ptr<TFormModem> formModem_;
     std::unique_ptr<TFormECRModem> formECRModem_;
+    std::unique_ptr<TFormKasy> formKasy_;
+    std::unique_ptr<TFormWysylanieDoKas> formWysylanieDoKas_;
     std::unique_ptr<QtPrompts> prompts_;
     std::unique_ptr<MainFlow> flow_;
     std::unique_ptr<TFormMain> formMain_;

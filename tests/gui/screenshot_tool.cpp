@@ -11,6 +11,10 @@
 #include "gui/app/TFormMain.h"
 #include "gui/app/TFormOdczyt.h"
 #include "gui/app/TFormUstawienia.h"
+#include "gui/registers/TFormKasa.h"
+#include "gui/registers/TFormKasy.h"
+#include "registers/RegisterList.h"
+#include <QComboBox>
 #include "gui/app/TFormWait.h"
 #include "gui/app/TFormWyslanie.h"
 #include "common/Errors.h"
@@ -123,9 +127,21 @@ int main(int argc, char** argv) {
     program.formKonfig().hide();
     ok &= save(program.formUstawienia(), out, "ustawienia");
     program.formUstawienia().hide();
+    zelny::writeRegisterList(program.settings().registerListFile(),
+                             {{"sklep Rynek", "/dev/ttyUSB0", 19200, "277", true, 2},
+                              {"Ćwiczebna", "wirtualna", 9600, "235A", true, 1}});
+    program.formKasy().load();
+    ok &= save(program.formKasy(), out, "kasy");
+    program.formKasy().hide();
+    program.formKasy().formKasa().show(program.formKasy().registers().front());
+    ok &= save(program.formKasy().formKasa(), out, "kasa");
+    program.formKasy().formKasa().hide();
     ok &= save(program.formOdczyt(), out, "odczyt");
     program.formOdczyt().hide();
     ok &= save(program.formWyslanie(), out, "wyslanie");
+    program.formWyslanie().hide();
+    program.formWyslanie().CBDokad->setCurrentIndex(3);
+    ok &= save(program.formWyslanie(), out, "wyslanie-do-kas");
     program.formWyslanie().hide();
     program.formWhatLoad().prepare(zelny::SectionGroups | zelny::SectionCodes);
     ok &= save(program.formWhatLoad(), out, "co-wczytac");

@@ -17,8 +17,10 @@ namespace zelny::test {
 
 class SimLine {
 public:
-    SimLine(const std::filesystem::path& dir, std::vector<std::string> args)
-        : port_((dir / "kasa-port").string()), log_(dir / "sim.log") {
+    // name: the link's name in dir (several registers in one test), the log
+    // is name + ".log".
+    SimLine(const std::filesystem::path& dir, std::vector<std::string> args, const std::string& name = "kasa-port")
+        : port_((dir / name).string()), log_(dir / (name == "kasa-port" ? "sim.log" : name + ".log")) {
         const std::string program = std::string(std::getenv("ZELNY_BIN")) + "/zelny4-sim";
         args.insert(args.begin(), program);
         for (const char* extra : {"--verbose", "--link"})

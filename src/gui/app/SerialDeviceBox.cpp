@@ -30,7 +30,7 @@ QComboBox* makeSerialDeviceBox(QWidget* parent) {
     box->setModel(new DeviceListModel(box));
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
-    box->setMinimumContentsLength(16);
+    box->setMinimumContentsLength(28); // room for a network address: rfc2217://192.168.1.20:2217
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return box;
 }

@@ -3,6 +3,7 @@
 #include "common/Dialogs.h"
 #include "common/Errors.h"
 #include "gui/app/SerialDeviceBox.h"
+#include "serial/NetworkAddress.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -44,6 +45,8 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     EdPortName->installEventFilter(this);
     RBModem = new QRadioButton("Modem", GBPort);
     RBModem->setObjectName("RBModem");
+    RBVirtual = new QRadioButton("Kasa &wirtualna (do nauki i prób)", GBPort);
+    RBVirtual->setObjectName("RBVirtual");
     RBP1->setChecked(true);
 
     auto* portLayout = new QGridLayout(GBPort);
@@ -52,8 +55,9 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     portLayout->addWidget(RBPother, 2, 0);
     portLayout->addWidget(EdPortName, 2, 1);
     portLayout->addWidget(RBModem, 3, 0, 1, 2);
+    portLayout->addWidget(RBVirtual, 4, 0, 1, 2);
     portLayout->setColumnStretch(1, 1);
-    portLayout->setRowStretch(4, 1);
+    portLayout->setRowStretch(5, 1);
     // Typing a name means the other port.
     connect(EdPortName->lineEdit(), &QLineEdit::textEdited, RBPother, [this] { RBPother->setChecked(true); });
     connect(EdPortName, &QComboBox::activated, RBPother, [this] { RBPother->setChecked(true); });
@@ -69,6 +73,10 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     speeds_[1]->setChecked(true);
 
     auto* buttons = new QDialogButtonBox(this);
+    BBKasy = new QPushButton("&Kasy…", this);
+    BBKasy->setObjectName("BBKasy");
+    BBKasy->setAutoDefault(false);
+    BBKasy->setVisible(false);
     QPushButton* ok = buttons->addButton("&OK", QDialogButtonBox::AcceptRole);
     ok->setObjectName("BBOK");
     ok->setDefault(true);
@@ -81,16 +89,26 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     groups->addWidget(RGPredkosc);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups, 1);
-    layout->addWidget(buttons);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(BBKasy);
+    bottom->addStretch();
+    bottom->addWidget(buttons);
+    layout->addLayout(bottom);
 
     setTabOrder(RBP1, RBP2);
     setTabOrder(RBP2, RBPother);
     setTabOrder(RBPother, EdPortName);
-    setTabOrder(EdPortName, speeds_[0]);
+    setTabOrder(EdPortName, RBVirtual);
+    setTabOrder(RBVirtual, speeds_[0]);
 }
 
 void TFormUstawienia::offerDevices(const std::vector<SerialDevice>& devices) {
     offerSerialDevices(EdPortName, devices);
+}
+
+void TFormUstawienia::setRegisterListWindow(std::function<void()> open) {
+    connect(BBKasy, &QPushButton::clicked, this, std::move(open));
+    BBKasy->setVisible(true);
 }
 
 QRadioButton* TFormUstawienia::speedButton(int baud) const {
@@ -120,13 +138,21 @@ void TFormUstawienia::PrepareTransmissionSettings() {
     case PortButton::Modem:
         RBModem->setChecked(true);
         break;
+    case PortButton::Virtual:
+        RBVirtual->setChecked(true);
+        break;
     }
     speedButton(c.speed)->setChecked(true);
 }
 
 std::string TFormUstawienia::ValidatePortName() {
-    const std::string result = zelny::ValidatePortName(EdPortName->currentText().toStdString(), modem_());
+    const std::string text = EdPortName->currentText().toStdString();
+    if (isNetworkPortName(text)) {
+        if (const NetworkAddressResult a = parseNetworkAddress(text); !a.address) throw EZelnyError(a.error);
+    }
+    const std::string result = zelny::ValidatePortName(text, modem_());
     if (result == kModemPortMarker) RBModem->setChecked(true);
+    if (result == kVirtualPortMarker) RBVirtual->setChecked(true);
     return result;
 }
 
@@ -134,6 +160,7 @@ PortButton TFormUstawienia::selectedPort() const {
     if (RBP2->isChecked()) return PortButton::Com2;
     if (RBPother->isChecked()) return PortButton::Other;
     if (RBModem->isChecked()) return PortButton::Modem;
+    if (RBVirtual->isChecked()) return PortButton::Virtual;
     return PortButton::Com1;
 }
 

@@ -263,7 +263,7 @@ void TFormZSH::startWorkerAndWait() {
     resultMessage_ = kNeverReportedMessage;
     workerFinished_ = false;
     const TransmissionSettings settings = settings_ ? settings_() : TransmissionSettings{};
-    const std::string parameters = RunParameters(settings.baud, parameters_);
+    const std::string parameters = RunParameters(settings.baud, parameters_, settings.registerNumber);
     engine_.BeginSession();
 
     EngineRunResult result{kNeverReported, {}};
