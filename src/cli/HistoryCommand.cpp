@@ -121,7 +121,11 @@ int runHistoryImport(const std::vector<std::string>& words) {
         throw UsageError(e.what());
     }
 
-    DocumentSession s(args);
+    // The name only labels the reading: an old document may come from a
+    // register no longer on the list, so the model is the one of --model.
+    Arguments documentArgs = args;
+    documentArgs.values.erase("--register");
+    DocumentSession s(documentArgs);
     keepCountersOnLoad(s.doc, s.doc.numberFormat());
     const int offered = s.doc.ScanSections(file);
     warnAboutSkippedDeposits(s.doc.presentSections(file), offered);

@@ -24,6 +24,11 @@ protected:
     std::string path(const char* name) const { return (dir / name).string(); }
     std::string database() const { return (dir / "data" / "KWOR S.C." / "Zelny 4" / "historia.sqlite").string(); }
     CliResult cli(const std::vector<std::string>& args) const { return runCli(dir, args); }
+    // The register list holding one register on port.
+    void listRegister(const std::string& name, const std::string& port) const {
+        fs::create_directories(dir / "config" / "KWOR S.C.");
+        writeBytes(dir / "config" / "KWOR S.C." / "kasy.ini", "[" + name + "]\nport=" + port + "\n");
+    }
 
     // The daily value of every record of a document read with counters.
     static std::map<int, Currency> dailyValues(const std::string& file, int index) {
@@ -69,8 +74,8 @@ TEST_F(HistoryCommands, ReadingsAcrossAResetMakeThePeriodsSales) {
     writeBytes(dir / "kasa.txt", state);
     {
         SimLine sim(dir, {"--state", path("kasa.txt"), "--demo-sales", "--seed", "7"});
-        CliResult r = cli({"read", "kody", "-o", path("kody1.ZTX"), "--counters", "--port", sim.port(),
-                           "--register", "Sklep"});
+        listRegister("Sklep", sim.port());
+        CliResult r = cli({"read", "kody", "-o", path("kody1.ZTX"), "--counters", "--register", "Sklep"});
         ASSERT_EQ(r.status, 0) << r.err;
         first = dailyValues(path("kody1.ZTX"), 1);
         r = cli({"read", "grupy", "-o", path("grupy.ZTX"), "--counters", "--port", sim.port(), "--no-history"});
@@ -79,8 +84,8 @@ TEST_F(HistoryCommands, ReadingsAcrossAResetMakeThePeriodsSales) {
     {
         // The daily report reset the counters; new sales since.
         SimLine sim(dir, {"--state", path("kasa.txt"), "--demo-sales", "--seed", "8"});
-        CliResult r = cli({"read", "kody", "-o", path("kody2.ZTX"), "--counters", "--port", sim.port(),
-                           "--register", "Sklep"});
+        listRegister("Sklep", sim.port());
+        CliResult r = cli({"read", "kody", "-o", path("kody2.ZTX"), "--counters", "--register", "Sklep"});
         ASSERT_EQ(r.status, 0) << r.err;
         second = dailyValues(path("kody2.ZTX"), 1);
     }
