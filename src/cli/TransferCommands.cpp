@@ -8,6 +8,7 @@
 #include "exchange/EditorCommands.h"
 #include "exchange/RegisterOperations.h"
 #include "history/HistoryArchive.h"
+#include "history/RegisterMirror.h"
 
 #include <iostream>
 
@@ -32,12 +33,57 @@ struct TransferSession {
     GroupOperations groups{document.dm, document.profile, dialogs, files};
     CodeOperations codes{document.dm, document.profile, dialogs, files};
     DepositOperations deposits{document.dm, document.profile, dialogs, files};
+    std::string registerName;
+    // What the register holds, kept beside the sales history.
+    RegisterMirror mirror{defaultHistoryPath(), [this] { return identity(); }};
 
     explicit TransferSession(const Arguments& args)
-        : settings(transmissionFromArguments(args)), document(args), dialogs(document.dm, settings) {}
+        : settings(transmissionFromArguments(args)), document(args), dialogs(document.dm, settings),
+          registerName(args.value("--register").value_or("")) {
+        for (RegisterOperations* o : operations())
+            o->mirror = &mirror;
+    }
+
+    RegisterIdentity identity() const {
+        return registerIdentityOf(registerName, settings.portName, document.profile.config());
+    }
+    std::initializer_list<RegisterOperations*> operations() { return {&groups, &codes, &deposits}; }
+    RegisterOperations& of(int index) {
+        return index == 0 ? static_cast<RegisterOperations&>(groups)
+                          : index == 1 ? static_cast<RegisterOperations&>(codes) : deposits;
+    }
 
     void requireTable(int index) const { document.requireTable(index); }
 };
+
+// What is deleted in the register cannot be brought back: someone says so,
+// on the terminal or with --yes. False when the person said no.
+bool deletionConfirmed(const Arguments& args, TransferSession& s, int count) {
+    if (args.has("--yes")) return true;
+    if (!inputIsTerminal())
+        throw EZelnyError("Kasowanie kodów w kasie wymaga potwierdzenia: bez terminala podaj opcję --yes.");
+    return ConfirmDeleteInRegister(s.dialogs, count);
+}
+
+std::string numbersText(const std::vector<int>& numbers) {
+    std::string text;
+    for (const int n : numbers)
+        text += (text.empty() ? "" : ", ") + std::to_string(n);
+    return text;
+}
+
+// Reads the table back and lists where the register differs; 1 if it does.
+int verified(TransferSession& s, int index) {
+    const auto differences = s.of(index).VerifyTable(index);
+    if (differences.empty()) {
+        std::cout << "Sprawdzono: kasa zawiera dokładnie dane dokumentu.\n";
+        return ExitOk;
+    }
+    std::cout << formatText("Kasa różni się od dokumentu (%d):", {static_cast<int>(differences.size())}) << '\n';
+    for (const auto& d : differences)
+        std::cout << "  " << d << '\n';
+    return ExitFailure;
+}
 
 // The rows of MDKody with the given numbers, in ascending order.
 std::vector<Bookmark> codeSelection(Table& codes, const std::vector<int>& numbers) {
@@ -52,15 +98,69 @@ std::vector<Bookmark> codeSelection(Table& codes, const std::vector<int>& number
     return selection;
 }
 
+// send --changed: only what the register does not hold as the document has it.
+int sendChanges(const Arguments& args, TransferSession& s, int index) {
+    RegisterOperations& operations = s.of(index);
+    const ChangePlan plan = operations.PlanChanges(index);
+    Table& table = *s.document.dm.TableByIndex(index);
+    if (!plan.known) {
+        if (!args.has("--changed-or-full")) {
+            printError(formatText("Program nie wie, co zawiera kasa (%s): nie odczytano z niej tej tabeli ani "
+                                  "nie wysłano jej w całości. Odczytaj ją (read) albo wyślij całą tabelę "
+                                  "(--changed-or-full).",
+                                  {s.identity().key()}));
+            return ExitFailure;
+        }
+        std::cout << "Nieznany stan kasy: wysyłam całą tabelę.\n";
+        if (index == 0)
+            s.groups.SendGroups();
+        else if (index == 1)
+            s.codes.SendCodes();
+        else
+            s.deposits.SendDeposits();
+        std::cout << "Wysłano do kasy. " << recordCountLine(index, table.recordCount()) << '\n';
+        return args.has("--verify") ? verified(s, index) : ExitOk;
+    }
+    std::cout << "Porównanie ze stanem kasy: " << describeMirror(*plan.known, readingTimeNow().utc) << ".\n";
+    const bool deleteMissing = args.has("--delete-missing") && !plan.missing.empty();
+    if (!plan.missing.empty())
+        std::cout << formatText(deleteMissing ? "Do skasowania w kasie (nie ma ich w dokumencie): %s"
+                                              : "W kasie są, a w dokumencie nie ma (zostają, bez --delete-missing): %s",
+                                {numbersText(plan.missing)})
+                  << '\n';
+    if (deleteMissing && !deletionConfirmed(args, s, static_cast<int>(plan.missing.size()))) {
+        printError("Nic nie wysłano ani nie skasowano.");
+        return ExitFailure;
+    }
+    if (plan.changed.empty() && !deleteMissing) {
+        std::cout << "Kasa ma już wszystkie dane dokumentu; nic nie wysłano.\n";
+    } else {
+        operations.SendChanges(index, plan, deleteMissing);
+        std::cout << "Wysłano zmiany do kasy. " << recordCountLine(index, static_cast<int>(plan.changed.size()))
+                  << '\n';
+        if (deleteMissing)
+            std::cout << "Skasowano w kasie. " << recordCountLine(1, static_cast<int>(plan.missing.size())) << '\n';
+    }
+    return args.has("--verify") ? verified(s, index) : ExitOk;
+}
+
 } // namespace
 
 int runSend(const std::vector<std::string>& words) {
-    const Arguments args = parseArguments(words, transferValueOptions({"--only"}), modelFlagOptions);
+    std::set<std::string> flags = modelFlagOptions;
+    flags.insert({"--changed", "--changed-or-full", "--delete-missing", "--verify", "--yes"});
+    const Arguments args = parseArguments(words, transferValueOptions({"--only", "--register"}), flags);
     if (args.positional.size() != 2) throw UsageError("Polecenie send wymaga nazwy tabeli i pliku.");
     const int index = tableIndexFromName(args.positional[0]);
     const std::string& file = args.positional[1];
     const auto only = args.value("--only");
     if (only && index != 1) throw UsageError("Opcja --only dotyczy tylko tabeli kody.");
+    const bool changed = args.has("--changed") || args.has("--changed-or-full");
+    if (only && changed) throw UsageError("Opcji --only nie można łączyć z --changed.");
+    if (!changed && (args.has("--delete-missing") || args.has("--yes")))
+        throw UsageError("Opcje --delete-missing i --yes dotyczą tylko wysyłania zmian (--changed).");
+    if (args.has("--delete-missing") && index != 1)
+        throw UsageError("Opcja --delete-missing dotyczy tylko tabeli kody: kasa nie kasuje grup ani kaucji.");
     const std::vector<int> numbers = only ? numberList(*only) : std::vector<int>{};
 
     TransferSession s(args);
@@ -71,6 +171,7 @@ int runSend(const std::vector<std::string>& words) {
     s.document.doc.LoadDocument(file, bit, true);
     Table& table = *s.document.dm.TableByIndex(index);
 
+    if (changed) return sendChanges(args, s, index);
     int sent = table.recordCount();
     if (index == 0) {
         s.groups.SendGroups();
@@ -84,13 +185,13 @@ int runSend(const std::vector<std::string>& words) {
         s.codes.SendCodes();
     }
     std::cout << "Wysłano do kasy. " << recordCountLine(index, sent) << '\n';
-    return ExitOk;
+    return args.has("--verify") ? verified(s, index) : ExitOk;
 }
 
 int runDeleteCodes(const std::vector<std::string>& words) {
     std::set<std::string> flags = modelFlagOptions;
     flags.insert("--yes");
-    const Arguments args = parseArguments(words, transferValueOptions({}), flags);
+    const Arguments args = parseArguments(words, transferValueOptions({"--register"}), flags);
     if (args.positional.size() != 1)
         throw UsageError("Polecenie delete-codes wymaga listy numerów kodów, np. 5,17,23-30.");
     const std::vector<int> numbers = numberList(args.positional[0]);
@@ -106,16 +207,9 @@ int runDeleteCodes(const std::vector<std::string>& words) {
     std::vector<Bookmark> selection;
     for (int row = 0; row < codes.recordCount(); ++row)
         selection.push_back(codes.bookmarkAt(row));
-    // What is deleted in the register cannot be brought back: someone says
-    // so, on the terminal or with --yes.
-    if (!args.has("--yes")) {
-        if (!inputIsTerminal())
-            throw EZelnyError(
-                "Kasowanie kodów w kasie wymaga potwierdzenia: bez terminala podaj opcję --yes.");
-        if (!ConfirmDeleteInRegister(s.dialogs, static_cast<int>(selection.size()))) {
-            printError("Nic nie skasowano.");
-            return ExitFailure;
-        }
+    if (!deletionConfirmed(args, s, static_cast<int>(selection.size()))) {
+        printError("Nic nie skasowano.");
+        return ExitFailure;
     }
     s.codes.DeleteSelectedCodes(selection);
     std::cout << "Skasowano w kasie. " << recordCountLine(1, static_cast<int>(selection.size())) << '\n';
@@ -141,12 +235,9 @@ int runRead(const std::vector<std::string>& rawWords) {
     s.requireTable(index);
     checkSaveTarget(*output); // before the register is asked anything
     const ReadChoice choice{args.has("--counters"), true};
-    if (!choice.withCounters && (args.has("--no-history") || args.value("--register")))
-        throw UsageError("Opcje --no-history i --register dotyczą tylko odczytu z licznikami (--counters).");
-    HistoryArchive archive(defaultHistoryPath(), [&] {
-        return registerIdentityOf(args.value("--register").value_or(""), s.settings.portName,
-                                  s.document.profile.config());
-    });
+    if (!choice.withCounters && args.has("--no-history"))
+        throw UsageError("Opcja --no-history dotyczy tylko odczytu z licznikami (--counters).");
+    HistoryArchive archive(defaultHistoryPath(), [&] { return s.identity(); });
     if (!args.has("--no-history"))
         for (RegisterOperations* o : std::initializer_list<RegisterOperations*>{&s.groups, &s.codes, &s.deposits})
             o->readingSink = &archive;

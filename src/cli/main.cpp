@@ -23,13 +23,13 @@ const Command commands[] = {
     {"ports", "ports", runPorts},
     {"engine", "engine [--port NAZWA] PARAMETRY", runEngine},
     {"send",
-     "send grupy|kody|kaucje PLIK [--only 5,17,23-30] [--port NAZWA] [--baud N] [--model M] [--no-deposits] "
-     "[--decimal SEP]",
+     "send grupy|kody|kaucje PLIK [--only 5,17,23-30 | --changed|--changed-or-full [--delete-missing [--yes]]] "
+     "[--verify] [--register NAZWA] [--port NAZWA] [--baud N] [--model M] [--no-deposits] [--decimal SEP]",
      runSend},
-    {"delete-codes", "delete-codes 5,17,23-30 [--yes] [--port NAZWA] [--baud N] [--model M] [--no-deposits]",
+    {"delete-codes", "delete-codes 5,17,23-30 [--yes] [--register NAZWA] [--port NAZWA] [--baud N] [--model M] [--no-deposits]",
      runDeleteCodes},
     {"read",
-     "read grupy|kody|kaucje -o PLIK [--counters [--no-history] [--register NAZWA]] [--port NAZWA] [--baud N] [--model M] [--no-deposits] "
+     "read grupy|kody|kaucje -o PLIK [--counters [--no-history]] [--register NAZWA] [--port NAZWA] [--baud N] [--model M] [--no-deposits] "
      "[--decimal SEP]",
      runRead},
     {"report",
@@ -65,7 +65,10 @@ void printUsage(std::ostream& out) {
            "nie ma,\n"
            "COM1 i 9600. ports wypisuje porty szeregowe tego komputera (ścieżka, po niej opis "
            "urządzenia USB),\n"
-           "nie otwierając żadnego. --only (send kody) wysyła tylko kody o podanych numerach. Ctrl+C "
+           "nie otwierając żadnego. --only (send kody) wysyła tylko kody o podanych numerach. --changed wysyła tylko\n"
+           "rekordy różne od zapamiętanego stanu kasy (--delete-missing kasuje w kasie kody, których nie ma w "
+           "dokumencie;\n--changed-or-full bez znanego stanu wysyła całą tabelę), --verify odczytuje tabelę po "
+           "wysłaniu i wypisuje różnice.\n--register NAZWA: nazwa kasy w historii i stanie kasy. Ctrl+C "
            "(także SIGTERM i SIGHUP)\n"
            "przerywa transmisję. engine wypisuje przebieg transmisji na stdout, pozostałe polecenia na "
            "stderr.\n"
