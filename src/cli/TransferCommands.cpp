@@ -40,14 +40,13 @@ struct TransferSession {
     explicit TransferSession(const Arguments& args)
         : settings(transmissionFromArguments(args)), document(args), dialogs(document.dm, settings),
           registerName(args.value("--register").value_or("")) {
-        for (RegisterOperations* o : operations())
+        for (RegisterOperations* o : std::initializer_list<RegisterOperations*>{&groups, &codes, &deposits})
             o->mirror = &mirror;
     }
 
     RegisterIdentity identity() const {
         return registerIdentityOf(registerName, settings.portName, document.profile.config());
     }
-    std::initializer_list<RegisterOperations*> operations() { return {&groups, &codes, &deposits}; }
     RegisterOperations& of(int index) {
         return index == 0 ? static_cast<RegisterOperations&>(groups)
                           : index == 1 ? static_cast<RegisterOperations&>(codes) : deposits;

@@ -202,11 +202,10 @@ void RegisterOperations::SendChanges(int index, const ChangePlan& plan, bool del
     if (deleteMissing && !plan.missing.empty()) {
         // The deletion lines carry only the number; a scratch table keeps
         // the register's missing codes out of the editor.
-        Table doomed("MDKodyDoSkasowania", dm_.MDKody.fields());
+        Table doomed("MDKodyDoSkasowania", {dm_.MDKody.fields()[static_cast<std::size_t>(dm_.MDKody.fieldIndex("Numer"))]});
         for (const int number : plan.missing) {
             PendingAppend record(doomed);
             doomed.setInteger("Numer", number);
-            doomed.setInteger("Grupa", 1);
             record.post();
         }
         sendStep(

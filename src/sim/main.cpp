@@ -115,6 +115,7 @@ int run(const SimOptions& options) {
     bool online = false;
     bool callEnded = false; // behind a modem: the call has ended since the run began
     bool open = false;
+    bool editedByHand = false;
     std::string bytes;
     // With --once: when the run is complete; the program still waits for the
     // PC to close its port (a while at most), since closing our end at once
@@ -171,7 +172,14 @@ int run(const SimOptions& options) {
             answer += link.tick(nowMs());
         }
         if (!answer.empty()) line.write(answer, options.pace ? options.baud : 0);
-        if (link.takeModified()) save(memory, options, log);
+        if (link.takeModified()) {
+            if (!options.editAfterWrite.empty() && !editedByHand) {
+                loadState(memory, options.editAfterWrite);
+                editedByHand = true;
+                log("tabele zmienione z " + options.editAfterWrite);
+            }
+            save(memory, options, log);
+        }
         if (options.once && link.closingsServed() > 0 && !finished && (!modem || callEnded))
             finished = std::chrono::steady_clock::now();
     }
