@@ -123,8 +123,9 @@ int sendChanges(const Arguments& args, TransferSession& s, int index) {
     std::cout << "Porównanie ze stanem kasy: " << describeMirror(*plan.known, readingTimeNow().utc) << ".\n";
     const bool deleteMissing = args.has("--delete-missing") && !plan.missing.empty();
     if (!plan.missing.empty())
-        std::cout << formatText(deleteMissing ? "Do skasowania w kasie (nie ma ich w dokumencie): %s"
-                                              : "W kasie są, a w dokumencie nie ma (zostają, bez --delete-missing): %s",
+        std::cout << formatText(deleteMissing
+                                    ? "Do skasowania w kasie (nie ma ich w dokumencie): %s"
+                                    : "W kasie są, a w dokumencie nie ma (zostają, bez --delete-missing): %s",
                                 {numbersText(plan.missing)})
                   << '\n';
     if (deleteMissing && !deletionConfirmed(args, s, static_cast<int>(plan.missing.size()))) {

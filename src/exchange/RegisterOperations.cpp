@@ -202,7 +202,8 @@ void RegisterOperations::SendChanges(int index, const ChangePlan& plan, bool del
     if (deleteMissing && !plan.missing.empty()) {
         // The deletion lines carry only the number; a scratch table keeps
         // the register's missing codes out of the editor.
-        Table doomed("MDKodyDoSkasowania", {dm_.MDKody.fields()[static_cast<std::size_t>(dm_.MDKody.fieldIndex("Numer"))]});
+        const auto numberField = static_cast<std::size_t>(dm_.MDKody.fieldIndex("Numer"));
+        Table doomed("MDKodyDoSkasowania", {dm_.MDKody.fields()[numberField]});
         for (const int number : plan.missing) {
             PendingAppend record(doomed);
             doomed.setInteger("Numer", number);
@@ -259,7 +260,8 @@ std::vector<std::string> RegisterOperations::VerifyTable(int index) {
     }
     for (const auto& [number, row] : held)
         if (!inDocument.count(number))
-            differences.push_back(formatText("%s %d: jest w kasie, nie ma go w dokumencie.", {recordWord(index), number}));
+            differences.push_back(
+                formatText("%s %d: jest w kasie, nie ma go w dokumencie.", {recordWord(index), number}));
     return differences;
 }
 

@@ -21,9 +21,11 @@ long long daysFromCivil(long long y, unsigned m, unsigned d) {
 // Seconds of "RRRR-MM-DDTGG:MM:SSZ"; nothing for another text.
 std::optional<long long> secondsOf(const std::string& utc) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    if (utc.size() != 20 || std::sscanf(utc.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ", &y, &mo, &d, &h, &mi, &s) != 6)
+    if (utc.size() != 20 ||
+        std::sscanf(utc.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ", &y, &mo, &d, &h, &mi, &s) != 6)
         return std::nullopt;
-    return daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 + mi * 60 + s;
+    return daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 +
+           mi * 60 + s;
 }
 
 std::string ageText(long long seconds) {

@@ -31,7 +31,8 @@ protected:
         for (int n = 1; n <= count; ++n) {
             if (n == skip) continue;
             char line[80];
-            std::snprintf(line, sizeof line, "%4d, 1,01,     1.50,Kod %-12d,         0.00,    0.000,\n", n, n);
+            std::snprintf(line, sizeof line, "%4d, 1,01,     1.50,Kod %-12d,         0.00,    0.000,\n", n,
+                          n);
             state += line;
         }
         return state;
@@ -143,13 +144,13 @@ TEST_F(ChangedSend, ASendBrokenHalfWayLeavesWhatIsKnownAsItWas) {
     {
         // Stopped in the middle of the transmission: the register drops the write.
         SimLine sim(dir, {"--model", "275", "--state", path("kasa.txt"), "--pace", "--baud", "2400"});
-        const std::string cmd = "cd " + shellQuote(dir.string()) + " && { env XDG_CONFIG_HOME=" +
-                                shellQuote(path("config")) + " XDG_DATA_HOME=" + shellQuote(path("data")) +
-                                " LC_ALL=C " + shellQuote(std::string(std::getenv("ZELNY_BIN")) + "/zelny4-cli") +
-                                " send kody dok.ZTX --changed --model 275 --baud 2400 --port " +
-                                shellQuote(sim.port()) +
-                                " >out.txt 2>err.txt & pid=$!; sleep 1.5; kill -TERM $pid; wait $pid; "
-                                "echo $? >rc.txt; }";
+        const std::string cmd =
+            "cd " + shellQuote(dir.string()) + " && { env XDG_CONFIG_HOME=" + shellQuote(path("config")) +
+            " XDG_DATA_HOME=" + shellQuote(path("data")) + " LC_ALL=C " +
+            shellQuote(std::string(std::getenv("ZELNY_BIN")) + "/zelny4-cli") +
+            " send kody dok.ZTX --changed --model 275 --baud 2400 --port " + shellQuote(sim.port()) +
+            " >out.txt 2>err.txt & pid=$!; sleep 1.5; kill -TERM $pid; wait $pid; "
+            "echo $? >rc.txt; }";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         EXPECT_EQ(readBytes(dir / "rc.txt"), "1\n") << readBytes(dir / "out.txt");
         EXPECT_NE(sim.log().find("sesja zapisu przerwana"), std::string::npos) << sim.log();
@@ -178,7 +179,9 @@ TEST_F(ChangedSend, VerifyListsWhatTheRegisterHoldsDifferently) {
     EXPECT_EQ(r.status, 1) << r.err << r.out;
     EXPECT_NE(r.out.find("Wysłano zmiany do kasy. Kody: 1 rekord\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Kasa różni się od dokumentu (2):\n"), std::string::npos) << r.out;
-    EXPECT_TRUE(std::regex_search(r.out, std::regex("  Kod 4: Cena w kasie \"9[.,]99\", w dokumencie \"1[.,]5"))) << r.out;
+    EXPECT_TRUE(
+        std::regex_search(r.out, std::regex("  Kod 4: Cena w kasie \"9[.,]99\", w dokumencie \"1[.,]5")))
+        << r.out;
     EXPECT_NE(r.out.find("  Kod 5: nie ma w kasie.\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Kod 1:"), std::string::npos) << r.out;
 
