@@ -120,7 +120,7 @@ int sendChanges(const Arguments& args, TransferSession& s, int index) {
         std::cout << "Wysłano do kasy. " << recordCountLine(index, table.recordCount()) << '\n';
         return args.has("--verify") ? verified(s, index) : ExitOk;
     }
-    std::cout << "Porównanie ze stanem kasy: " << describeMirror(*plan.known, readingTimeNow().utc) << ".\n";
+    std::cout << "Porównanie ze stanem kasy: " << describeMirror(*plan.known, utcNowText()) << ".\n";
     const bool deleteMissing = args.has("--delete-missing") && !plan.missing.empty();
     if (!plan.missing.empty())
         std::cout << formatText(deleteMissing

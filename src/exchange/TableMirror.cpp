@@ -2,6 +2,7 @@
 
 #include "common/Format.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace zelny {
@@ -43,6 +44,20 @@ std::string describeMirror(const MirrorState& state, const std::string& nowUtc) 
     const auto then = secondsOf(state.learntUtc), now = secondsOf(nowUtc);
     // A clock set back shows no age rather than a negative one.
     if (then && now && *now >= *then) text += " (" + ageText(*now - *then) + ")";
+    return text;
+}
+
+std::string utcNowText() {
+    using namespace std::chrono;
+    const auto now = floor<seconds>(system_clock::now());
+    const auto day = floor<days>(now);
+    const year_month_day date{day};
+    const hh_mm_ss clock{now - day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                  static_cast<int>(clock.seconds().count()));
     return text;
 }
 

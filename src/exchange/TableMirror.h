@@ -39,5 +39,7 @@ public:
 // "odczyt z kasy 2026-12-13 05:56:03 (3 godz. temu)": how old the mirror is
 // and where it came from, for the person to decide whether to read first.
 std::string describeMirror(const MirrorState& state, const std::string& nowUtc);
+// The present moment as "RRRR-MM-DDTGG:MM:SSZ".
+std::string utcNowText();
 
 } // namespace zelny

@@ -37,6 +37,7 @@ class TFormPowtNazwy;
 class TFormRaporty;
 class TFormHistoria;
 class HistoryArchive;
+class RegisterMirror;
 
 struct ProgramOptions {
     SettingsStore settings = SettingsStore::platformDefault();
@@ -138,6 +139,7 @@ private:
     std::unique_ptr<TFormPowtNazwy> formPowtNazwy_;
     std::unique_ptr<TFormRaporty> formRaporty_;
     std::unique_ptr<HistoryArchive> historyArchive_;
+    std::unique_ptr<RegisterMirror> registerMirror_;
     std::unique_ptr<TFormHistoria> formHistoria_;
     std::unique_ptr<QtPrompts> prompts_;
     std::unique_ptr<MainFlow> flow_;

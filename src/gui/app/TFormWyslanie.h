@@ -2,6 +2,7 @@
 // The send dialog the editors show before sending to the register.
 #include <QDialog>
 
+class QCheckBox;
 class QPushButton;
 
 namespace zelny {
@@ -15,6 +16,8 @@ public:
 
     QPushButton* BBUstawienia;
     QPushButton* BBWyslij;
+    // Read the table back after the send and compare it with the editor's.
+    QCheckBox* CBSprawdz;
 
 protected:
     void showEvent(QShowEvent* event) override;
