@@ -253,7 +253,9 @@ std::vector<std::string> RegisterOperations::VerifyTable(int index) {
             const std::string here = s.editor.displayText(field);
             if (there == here) continue;
             if (!fields.empty()) fields += "; ";
-            fields += formatText("%s w kasie \"%s\", w dokumencie \"%s\"", {field, there, here});
+            const FieldDef& def = s.editor.fields()[static_cast<std::size_t>(s.editor.fieldIndex(field))];
+            fields += formatText("%s w kasie \"%s\", w dokumencie \"%s\"",
+                                 {def.label.empty() ? std::string(field) : def.label, there, here});
         }
         if (fields.empty()) fields = "dane w kasie inne niż w dokumencie";
         differences.push_back(formatText("%s %d: %s.", {recordWord(index), number, fields}));
