@@ -55,7 +55,7 @@ private:
 double send(const fs::path& dir, const std::string& port, const char* document, const char* mode) {
     const std::string cmd = "cd '" + dir.string() + "' && XDG_CONFIG_HOME=config XDG_DATA_HOME=data '" + bin() +
                             "/zelny4-cli' send kody " + document + " " + mode +
-                            " --model 275 --baud 19200 --port '" + port + "' >/dev/null";
+                            " --model 275 --baud 19200 --port '" + port + "' >/dev/null 2>&1";
     const auto start = std::chrono::steady_clock::now();
     const int status = std::system(cmd.c_str());
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
