@@ -162,9 +162,8 @@ TEST_F(SimFolder, CodesThroughTheCodesWindow) {
     EXPECT_NE(log.find("zmieniony rekord 6\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("zmieniony rekord 5\n"), std::string::npos) << log;
     ASSERT_EQ(dialogs->messages.size(), 2u);
-    EXPECT_EQ(dialogs->messages[0].text.rfind("Wysłano do kasy zmienione rekordy: 1 (porównanie: stan kasy z odczytu", 0),
-              0u)
-        << dialogs->messages[0].text;
+    const std::string sent = dialogs->messages[0].text;
+    EXPECT_EQ(sent.rfind("Wysłano do kasy zmienione rekordy: 1 (porównanie: stan kasy z odczytu", 0), 0u) << sent;
     EXPECT_EQ(dialogs->messages[1].text, "Sprawdzono: kasa zawiera dokładnie dane dokumentu.");
     EXPECT_TRUE(dialogs->questions.empty());
     EXPECT_EQ(form.findChild<QLabel*>("LStanKasy")->text().toStdString().rfind("Stan kasy z odczytu", 0), 0u);
