@@ -138,8 +138,12 @@ void RegisterOperations::sendStep(int index, SendKind kind, const std::string& w
     dialogs_.runTransmission(parameters);
     if (!mirror) return;
     try {
-        if (kind == SendKind::Full) {
+        if (kind == SendKind::Full && !mirror->load(index)) {
             mirror->replace(index, sent, MirrorSource::Send);
+        } else if (kind == SendKind::Full) {
+            // A send deletes nothing: records the register held that the
+            // document lacks are still there.
+            mirror->update(index, sent, {});
         } else if (kind == SendKind::Selected) {
             mirror->update(index, sent, {});
         } else {

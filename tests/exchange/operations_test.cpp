@@ -336,6 +336,10 @@ TEST_F(Operations, TheMirrorFollowsSuccessfulTransmissionsAndDrivesChangedSends)
     // Deleting in the register from the editor's selection is known too.
     ops.DeleteSelectedCodes({codes.bookmarkAt(0)});
     EXPECT_EQ(mirror.numbers(1), (std::vector<int>{2, 4}));
+    // A full send deletes nothing: code 7, held by the register, stays known.
+    mirror.known[1].records[7] = "   7, 1,01,     1.00,Stary           ,";
+    ops.SendCodes();
+    EXPECT_EQ(mirror.numbers(1), (std::vector<int>{1, 2, 4, 7}));
     // Groups have no deletion in the register.
     GroupOperations groups(f.dm, f.profile, dialogs, files);
     EXPECT_THROW(groups.SendChanges(0, ChangePlan{}, true), EZelnyError);
