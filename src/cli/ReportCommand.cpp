@@ -6,6 +6,7 @@
 #include "common/Errors.h"
 #include "exchange/SalesReport.h"
 #include "history/HistoryArchive.h"
+#include "history/RegisterMirror.h"
 
 #include <clocale>
 #include <ctime>
@@ -83,11 +84,14 @@ int runReport(const std::vector<std::string>& rawWords) {
     }
     SalesReport report(session.dm, session.profile, dialogs, systemExchangeFileNames(),
                        session.doc.numberFormat(), localDateTime);
-    HistoryArchive archive(defaultHistoryPath(), [&] {
+    const auto identity = [&] {
         return registerIdentityOf(args.value("--register").value_or(""), settings.portName,
                                   session.profile.config());
-    });
+    };
+    HistoryArchive archive(defaultHistoryPath(), identity);
+    RegisterMirror mirror(defaultHistoryPath(), identity);
     if (fromRegister && !args.has("--no-history")) report.readingSink = &archive;
+    if (fromRegister) report.mirror = &mirror;
     report.Run(*output, ticked, fromRegister ? ReportBasis::Register : ReportBasis::Editor);
     std::cout << "Zapisano raport w pliku \"" << *output << "\".\n";
     return ExitOk;

@@ -9,6 +9,7 @@
 #include "exchange/RegisterOperations.h"
 #include "history/HistoryArchive.h"
 #include "registers/RegisterJobs.h"
+#include "history/RegisterMirror.h"
 
 #include <iostream>
 
@@ -41,13 +42,56 @@ struct TransferSession {
     GroupOperations groups{document.dm, document.profile, dialogs, files};
     CodeOperations codes{document.dm, document.profile, dialogs, files};
     DepositOperations deposits{document.dm, document.profile, dialogs, files};
+    std::string registerName;
+    // What the register holds, kept beside the sales history.
+    RegisterMirror mirror{defaultHistoryPath(), [this] { return identity(); }};
 
     explicit TransferSession(const Arguments& args)
         : document(args), settings(transmissionFromArguments(args, host, document.profile.config())),
-          dialogs(document.dm, settings) {}
+          dialogs(document.dm, settings), registerName(args.value("--register").value_or("")) {
+        for (RegisterOperations* o : std::initializer_list<RegisterOperations*>{&groups, &codes, &deposits})
+            o->mirror = &mirror;
+    }
+
+    RegisterIdentity identity() const {
+        return registerIdentityOf(registerName, settings.portName, document.profile.config());
+    }
+    RegisterOperations& of(int index) {
+        return index == 0 ? static_cast<RegisterOperations&>(groups)
+                          : index == 1 ? static_cast<RegisterOperations&>(codes) : deposits;
+    }
 
     void requireTable(int index) const { document.requireTable(index); }
 };
+
+// What is deleted in the register cannot be brought back: someone says so,
+// on the terminal or with --yes. False when the person said no.
+bool deletionConfirmed(const Arguments& args, Dialogs& dialogs, int count) {
+    if (args.has("--yes")) return true;
+    if (!inputIsTerminal())
+        throw EZelnyError("Kasowanie kodów w kasie wymaga potwierdzenia: bez terminala podaj opcję --yes.");
+    return ConfirmDeleteInRegister(dialogs, count);
+}
+
+std::string numbersText(const std::vector<int>& numbers) {
+    std::string text;
+    for (const int n : numbers)
+        text += (text.empty() ? "" : ", ") + std::to_string(n);
+    return text;
+}
+
+// Reads the table back and lists where the register differs; 1 if it does.
+int verified(TransferSession& s, int index) {
+    const auto differences = s.of(index).VerifyTable(index);
+    if (differences.empty()) {
+        std::cout << "Sprawdzono: kasa zawiera dokładnie dane dokumentu.\n";
+        return ExitOk;
+    }
+    std::cout << formatText("Kasa różni się od dokumentu (%d):", {static_cast<int>(differences.size())}) << '\n';
+    for (const auto& d : differences)
+        std::cout << "  " << d << '\n';
+    return ExitFailure;
+}
 
 // The rows of MDKody with the given numbers, in ascending order.
 std::vector<Bookmark> codeSelection(Table& codes, const std::vector<int>& numbers) {
@@ -77,19 +121,74 @@ std::optional<int> runOnRegisters(const Arguments& args, const RegisterWork& wor
     return printRegisterResults(*registers, outcomes);
 }
 
+// send --changed: only what the register does not hold as the document has it.
+int sendChanges(const Arguments& args, TransferSession& s, int index) {
+    RegisterOperations& operations = s.of(index);
+    const ChangePlan plan = operations.PlanChanges(index);
+    Table& table = *s.document.dm.TableByIndex(index);
+    if (!plan.known) {
+        if (!args.has("--changed-or-full")) {
+            printError(formatText("Program nie wie, co zawiera kasa (%s): nie odczytano z niej tej tabeli ani "
+                                  "nie wysłano jej w całości. Odczytaj ją (read) albo wyślij całą tabelę "
+                                  "(--changed-or-full).",
+                                  {s.identity().key()}));
+            return ExitFailure;
+        }
+        std::cout << "Nieznany stan kasy: wysyłam całą tabelę.\n";
+        if (index == 0)
+            s.groups.SendGroups();
+        else if (index == 1)
+            s.codes.SendCodes();
+        else
+            s.deposits.SendDeposits();
+        std::cout << "Wysłano do kasy. " << recordCountLine(index, table.recordCount()) << '\n';
+        return args.has("--verify") ? verified(s, index) : ExitOk;
+    }
+    std::cout << "Porównanie ze stanem kasy: " << describeMirror(*plan.known, utcNowText()) << ".\n";
+    const bool deleteMissing = args.has("--delete-missing") && !plan.missing.empty();
+    if (!plan.missing.empty())
+        std::cout << formatText(deleteMissing
+                                    ? "Do skasowania w kasie (nie ma ich w dokumencie): %s"
+                                    : "W kasie są, a w dokumencie nie ma (zostają, bez --delete-missing): %s",
+                                {numbersText(plan.missing)})
+                  << '\n';
+    if (deleteMissing && !deletionConfirmed(args, s.dialogs, static_cast<int>(plan.missing.size()))) {
+        printError("Nic nie wysłano ani nie skasowano.");
+        return ExitFailure;
+    }
+    if (plan.changed.empty() && !deleteMissing) {
+        std::cout << "Kasa ma już wszystkie dane dokumentu; nic nie wysłano.\n";
+    } else {
+        operations.SendChanges(index, plan, deleteMissing);
+        std::cout << "Wysłano zmiany do kasy. " << recordCountLine(index, static_cast<int>(plan.changed.size()))
+                  << '\n';
+        if (deleteMissing)
+            std::cout << "Skasowano w kasie. " << recordCountLine(1, static_cast<int>(plan.missing.size())) << '\n';
+    }
+    return args.has("--verify") ? verified(s, index) : ExitOk;
+}
+
 } // namespace
 
 int runSend(const std::vector<std::string>& words) {
-    const Arguments args = parseArguments(words, transferValueOptions({"--only"}), transferFlagOptions({}));
+    const Arguments args = parseArguments(
+        words, transferValueOptions({"--only"}),
+        transferFlagOptions({"--changed", "--changed-or-full", "--delete-missing", "--verify", "--yes"}));
     if (args.positional.size() != 2) throw UsageError("Polecenie send wymaga nazwy tabeli i pliku.");
     const int index = tableIndexFromName(args.positional[0]);
     const std::string& file = args.positional[1];
     const auto only = args.value("--only");
     if (only && index != 1) throw UsageError("Opcja --only dotyczy tylko tabeli kody.");
+    const bool changed = args.has("--changed") || args.has("--changed-or-full");
+    if (only && changed) throw UsageError("Opcji --only nie można łączyć z --changed.");
+    if (!changed && (args.has("--delete-missing") || args.has("--yes")))
+        throw UsageError("Opcje --delete-missing i --yes dotyczą tylko wysyłania zmian (--changed).");
+    if (args.has("--delete-missing") && index != 1)
+        throw UsageError("Opcja --delete-missing dotyczy tylko tabeli kody: kasa nie kasuje grup ani kaucji.");
     const std::vector<int> numbers = only ? numberList(*only) : std::vector<int>{};
 
-    if (only && args.value("--register") && registersFromArguments(args))
-        throw UsageError("Opcji --only nie łączy się z wysyłaniem do kilku kas.");
+    if ((only || changed || args.has("--verify")) && args.value("--register") && registersFromArguments(args))
+        throw UsageError("Opcji --only, --changed i --verify nie łączy się z wysyłaniem do kilku kas.");
     if (const auto status = runOnRegisters(args, sendTableWork(file, index, numberFormatFromArguments(args))))
         return *status;
 
@@ -101,6 +200,7 @@ int runSend(const std::vector<std::string>& words) {
     s.document.doc.LoadDocument(file, bit, true);
     Table& table = *s.document.dm.TableByIndex(index);
 
+    if (changed) return sendChanges(args, s, index);
     int sent = table.recordCount();
     if (index == 0) {
         s.groups.SendGroups();
@@ -114,7 +214,7 @@ int runSend(const std::vector<std::string>& words) {
         s.codes.SendCodes();
     }
     std::cout << "Wysłano do kasy. " << recordCountLine(index, sent) << '\n';
-    return ExitOk;
+    return args.has("--verify") ? verified(s, index) : ExitOk;
 }
 
 int runDeleteCodes(const std::vector<std::string>& words) {
@@ -123,27 +223,23 @@ int runDeleteCodes(const std::vector<std::string>& words) {
         throw UsageError("Polecenie delete-codes wymaga listy numerów kodów, np. 5,17,23-30.");
     const std::vector<int> numbers = numberList(args.positional[0]);
 
-    // What is deleted in the register cannot be brought back: someone says
-    // so, on the terminal or with --yes.
-    const auto confirmed = [&](Dialogs& dialogs) {
-        if (args.has("--yes")) return true;
-        if (!inputIsTerminal())
-            throw EZelnyError("Kasowanie kodów w kasie wymaga potwierdzenia: bez terminala podaj opcję --yes.");
-        if (ConfirmDeleteInRegister(dialogs, static_cast<int>(numbers.size()))) return true;
-        printError("Nic nie skasowano.");
-        return false;
-    };
     if (registersFromArguments(args)) {
         const ModelProfile profile;
         const TDM dm(profile);
         TerminalDialogs asking(dm, TransmissionSettings{});
-        if (!confirmed(asking)) return ExitFailure;
+        if (!deletionConfirmed(args, asking, static_cast<int>(numbers.size()))) {
+            printError("Nic nie skasowano.");
+            return ExitFailure;
+        }
         return *runOnRegisters(args, deleteCodesWork(numbers));
     }
 
     TransferSession s(args);
     const std::vector<Bookmark> selection = appendDeletionRecords(s.document.dm.MDKody, numbers);
-    if (!confirmed(s.dialogs)) return ExitFailure;
+    if (!deletionConfirmed(args, s.dialogs, static_cast<int>(selection.size()))) {
+        printError("Nic nie skasowano.");
+        return ExitFailure;
+    }
     s.codes.DeleteSelectedCodes(selection);
     std::cout << "Skasowano w kasie. " << recordCountLine(1, static_cast<int>(selection.size())) << '\n';
     return ExitOk;
@@ -181,10 +277,7 @@ int runRead(const std::vector<std::string>& rawWords) {
         outputFileName(*output, args.value("--register").value_or(""), today());
     checkSaveTarget(file); // before the register is asked anything
     const ReadChoice choice{args.has("--counters"), true};
-    HistoryArchive archive(defaultHistoryPath(), [&] {
-        return registerIdentityOf(args.value("--register").value_or(""), s.settings.portName,
-                                  s.document.profile.config());
-    });
+    HistoryArchive archive(defaultHistoryPath(), [&] { return s.identity(); });
     if (!args.has("--no-history"))
         for (RegisterOperations* o : std::initializer_list<RegisterOperations*>{&s.groups, &s.codes, &s.deposits})
             o->readingSink = &archive;

@@ -23,8 +23,9 @@ const Command commands[] = {
     {"ports", "ports", runPorts},
     {"engine", "engine [--port NAZWA] PARAMETRY", runEngine},
     {"send",
-     "send grupy|kody|kaucje PLIK [--only 5,17,23-30] [--port NAZWA] [--baud N] [--dial NUMER [--modem NAZWA] [--pulse]] "
-     "[--model M] [--no-deposits] [--register KASY] [--decimal SEP]",
+     "send grupy|kody|kaucje PLIK [--only 5,17,23-30 | --changed|--changed-or-full [--delete-missing [--yes]]] "
+     "[--verify] [--port NAZWA] [--baud N] [--dial NUMER [--modem NAZWA] [--pulse]] [--model M] [--no-deposits] "
+     "[--register KASY] [--decimal SEP]",
      runSend},
     {"delete-codes",
      "delete-codes 5,17,23-30 [--yes] [--port NAZWA] [--baud N] [--dial NUMER [--modem NAZWA] [--pulse]] [--model M] "
@@ -70,8 +71,12 @@ void printUsage(std::ostream& out) {
            "nie otwierając żadnego. --port wirtualna: wbudowana kasa wirtualna (do nauki i prób), jej stan\n"
            "w $XDG_DATA_HOME/KWOR S.C./Zelny 4/kasa-wirtualna.txt. --register bierze port, prędkość i model z\n"
            "listy kas (kasy.ini obok pliku ustawień): NAZWA, NAZWA1,NAZWA2 albo all (wszystkie naraz, po jednym\n"
-           "wierszu wyniku na kasę). W pliku read -o {kasa} to nazwa kasy, {data} dzisiejsza data (RRRR-MM-DD).\n"
-           "--only (send kody) wysyła tylko kody o podanych numerach. Ctrl+C "
+           "wierszu wyniku na kasę); nazwa kasy oznacza też jej odczyty w historii i jej zapamiętany stan.\n"
+           "W pliku read -o {kasa} to nazwa kasy, {data} dzisiejsza data (RRRR-MM-DD).\n"
+           "--only (send kody) wysyła tylko kody o podanych numerach. --changed wysyła tylko\n"
+           "rekordy różne od zapamiętanego stanu kasy (--delete-missing kasuje w kasie kody, których nie ma w "
+           "dokumencie;\n--changed-or-full bez znanego stanu wysyła całą tabelę), --verify odczytuje tabelę po "
+           "wysłaniu i wypisuje różnice.\nCtrl+C "
            "(także SIGTERM i SIGHUP)\n"
            "przerywa transmisję. engine wypisuje przebieg transmisji na stdout, pozostałe polecenia na "
            "stderr.\n"

@@ -27,6 +27,81 @@ bool ConfirmDeleteInRegister(Dialogs& dialogs, int count) {
                                   Severity::Confirmation, Dialogs::Choices::YesNo) == Dialogs::Answer::Yes;
 }
 
+namespace {
+
+std::string numbersText(const std::vector<int>& numbers) {
+    std::string text;
+    for (const int n : numbers)
+        text += (text.empty() ? "" : ", ") + std::to_string(n);
+    return text;
+}
+
+} // namespace
+
+bool SendChangesCommand(Dialogs& dialogs, RegisterOperations& operations, int index, Table& editor,
+                        const AskSend& ask, bool deleteMissing, const std::function<void()>& sendAll) {
+    StorePendingEdit(editor);
+    const ChangePlan plan = operations.PlanChanges(index);
+    if (!plan.known) {
+        const auto answer = dialogs.ask(
+            "Program nie wie, co zawiera kasa: nie odczytano z niej tej tabeli ani nie wysłano jej w całości "
+            "z tego komputera.\r\nCzy wysłać całą tabelę?\r\n(Aby wysyłać tylko zmiany, najpierw odczytaj "
+            "tabelę z kasy.)",
+            Severity::Confirmation);
+        if (answer != Dialogs::Answer::Yes || !ask()) return false;
+        sendAll();
+        return true;
+    }
+    const std::string known = describeMirror(*plan.known, utcNowText());
+    const bool deleting = deleteMissing && !plan.missing.empty();
+    if (plan.changed.empty() && !deleting) {
+        std::string message = "Kasa ma już wszystkie dane dokumentu (" + known + "); nic nie wysłano.";
+        if (!plan.missing.empty())
+            message +=
+                "\r\nW kasie są też rekordy, których nie ma w dokumencie: " + numbersText(plan.missing) + ".";
+        dialogs.tell(message, Severity::Information);
+        return false;
+    }
+    if (deleting &&
+        dialogs.askDestructive(formatText("W kasie są kody, których nie ma w dokumencie: %s.\r\n"
+                                          "Czy na pewno skasować w kasie %d kodów?",
+                                          {numbersText(plan.missing), static_cast<int>(plan.missing.size())}),
+                               Severity::Confirmation, Dialogs::Choices::YesNo) != Dialogs::Answer::Yes)
+        return false;
+    if (!ask()) return false;
+    operations.SendChanges(index, plan, deleting);
+    std::string message = formatText("Wysłano do kasy zmienione rekordy: %d (porównanie: %s).",
+                                      {static_cast<int>(plan.changed.size()), known});
+    if (deleting)
+        message += formatText("\r\nSkasowano w kasie kody: %s.", {numbersText(plan.missing)});
+    else if (!plan.missing.empty())
+        message += "\r\nW kasie zostały rekordy, których nie ma w dokumencie: " + numbersText(plan.missing) + ".";
+    dialogs.tell(message, Severity::Information);
+    return true;
+}
+
+void VerifySentTable(Dialogs& dialogs, RegisterOperations& operations, int index) {
+    const auto differences = operations.VerifyTable(index);
+    if (differences.empty()) {
+        dialogs.tell("Sprawdzono: kasa zawiera dokładnie dane dokumentu.", Severity::Information);
+        return;
+    }
+    std::string message =
+        formatText("Kasa różni się od dokumentu (%d):", {static_cast<int>(differences.size())});
+    for (const auto& d : differences)
+        message += "\r\n" + d;
+    dialogs.tell(message, Severity::Warning);
+}
+
+std::string MirrorStatusLine(RegisterOperations& operations, int index) {
+    if (!operations.mirror) return {};
+    const auto known = operations.mirror->load(index);
+    if (!known) return "Stan kasy nieznany: odczytaj tabelę z kasy przed wysłaniem zmian.";
+    std::string text = describeMirror(*known, utcNowText());
+    text[0] = 'S';
+    return text;
+}
+
 void StorePendingEdit(Table& table) {
     if (table.state() != TableState::Browse) table.post();
 }
@@ -118,6 +193,11 @@ void GroupCommands::Send(const AskSend& ask) {
     StorePendingEdit(dm_.MDGrupy);
     if (!ask()) return;
     operations.SendGroups();
+    verifyIfChosen();
+}
+
+void GroupCommands::sendAll() {
+    operations.SendGroups();
 }
 
 void GroupCommands::Check() {
@@ -141,6 +221,11 @@ void CodeCommands::Send(const AskSend& ask) {
     StorePendingEdit(dm_.MDKody);
     if (!ask()) return;
     operations.SendCodes();
+    verifyIfChosen();
+}
+
+void CodeCommands::sendAll() {
+    operations.SendCodes();
 }
 
 void CodeCommands::SendSelected(const std::vector<Bookmark>& selection, const AskSend& ask) {
@@ -152,6 +237,7 @@ void CodeCommands::SendSelected(const std::vector<Bookmark>& selection, const As
     }
     if (!ask()) return;
     operations.SendSelectedCodes(selection);
+    verifyIfChosen();
 }
 
 void CodeCommands::DeleteSelected(const std::vector<Bookmark>& selection) {
@@ -182,6 +268,11 @@ void DepositCommands::Read(const AskReadChoice& ask) {
 void DepositCommands::Send(const AskSend& ask) {
     StorePendingEdit(dm_.MDKaucje);
     if (!ask()) return;
+    operations.SendDeposits();
+    verifyIfChosen();
+}
+
+void DepositCommands::sendAll() {
     operations.SendDeposits();
 }
 

@@ -2,6 +2,8 @@
 
 #include "common/Errors.h"
 
+#include <set>
+
 namespace zelny {
 
 namespace {
@@ -31,6 +33,33 @@ public:
 private:
     const std::string& path_;
 };
+
+// Every record, or the selected ones still present, as the register is sent it.
+MirrorRecords mirrorRecordsOf(Table& table, const std::vector<Bookmark>* selection,
+                              const RecordFormatter& formatter) {
+    MirrorRecords records;
+    CursorKeeper keeper(table);
+    const auto take = [&] { records[static_cast<int>(table.asInteger("Numer"))] = formatter(table); };
+    if (!selection) {
+        for (table.first(); !table.eof(); table.next())
+            take();
+    } else {
+        for (const Bookmark b : *selection)
+            if (table.gotoBookmark(b)) take();
+    }
+    return records;
+}
+
+const char* recordWord(int index) {
+    return index == 0 ? "Grupa" : index == 1 ? "Kod" : "Kaucja";
+}
+
+// The fields the register stores, by table.
+std::vector<const char*> storedFields(int index) {
+    if (index == 0) return {"Nazwa", "VAT", "Cena", "RodzajSprz", "Limit"};
+    if (index == 1) return {"Nazwa", "Grupa", "Cena", "RodzajCeny"};
+    return {"Cena"};
+}
 
 } // namespace
 
@@ -71,6 +100,7 @@ void RegisterOperations::readStep(int index, const std::string& path, std::strin
         dm_.Modified = true;
         CopyRegisterTable(dm_, registerTable, editor, choice.emptyEditor);
     });
+    rememberRead(index, registerTable);
     if (!choice.withCounters || !readingSink) return;
     try {
         readingSink->countersRead(index, registerTable);
@@ -81,10 +111,20 @@ void RegisterOperations::readStep(int index, const std::string& path, std::strin
     }
 }
 
-void RegisterOperations::sendStep(const std::string& waitMessage, const std::string& path,
-                                  std::string_view tail, Table& table, const std::vector<Bookmark>* selection,
-                                  const RecordCheck& check, int duplicateScope,
-                                  const RecordFormatter& formatter) {
+void RegisterOperations::rememberRead(int index, Table& registerTable) {
+    if (!mirror) return;
+    try {
+        mirror->replace(index, mirrorRecordsOf(registerTable, nullptr, steps(index).formatter), MirrorSource::Read);
+    } catch (const EZelnyError& e) {
+        dialogs_.tell(formatText("Odczyt z kasy się udał, ale nie zapisano stanu kasy:\r\n%s", {e.what()}),
+                      Severity::Warning);
+    }
+}
+
+void RegisterOperations::sendStep(int index, SendKind kind, const std::string& waitMessage,
+                                  const std::string& path, std::string_view tail, Table& table,
+                                  const std::vector<Bookmark>* selection, const RecordCheck& check,
+                                  int duplicateScope, const RecordFormatter& formatter) {
     ExchangeFileCleanup cleanup(path);
     const std::string parameters = ExchangeFileSwitch(path) + std::string(tail);
     dialogs_.runWithWait(waitMessage, [&] {
@@ -92,7 +132,143 @@ void RegisterOperations::sendStep(const std::string& waitMessage, const std::str
         if (duplicateScope) dm_.CheckNamesUnique(dialogs_, duplicateScope);
         WriteExchangeFile(path, table, selection, formatter);
     });
+    // The records as sent, taken before the transmission: the person cannot
+    // edit meanwhile, but the mirror must say what the register was told.
+    const MirrorRecords sent = mirror ? mirrorRecordsOf(table, selection, formatter) : MirrorRecords{};
     dialogs_.runTransmission(parameters);
+    if (!mirror) return;
+    try {
+        if (kind == SendKind::Full && !mirror->load(index)) {
+            mirror->replace(index, sent, MirrorSource::Send);
+        } else if (kind == SendKind::Full) {
+            // A send deletes nothing: records the register held that the
+            // document lacks are still there.
+            mirror->update(index, sent, {});
+        } else if (kind == SendKind::Selected) {
+            mirror->update(index, sent, {});
+        } else {
+            std::vector<int> deleted;
+            for (const auto& record : sent)
+                deleted.push_back(record.first);
+            mirror->update(index, {}, deleted);
+        }
+    } catch (const EZelnyError& e) {
+        // An old mirror would make a later differential send skip what it must send.
+        dialogs_.tell(formatText("Wysłanie do kasy się udało, ale nie zapisano stanu kasy:\r\n%s\r\n"
+                                 "Przed wysłaniem zmian odczytaj tabelę z kasy.",
+                                 {e.what()}),
+                      Severity::Warning);
+    }
+}
+
+RegisterOperations::TableSteps RegisterOperations::steps(int index) {
+    if (index == 0)
+        return {files_.groups, " /T01 /AABDE /XD", " /T01 /AABDE /XU", "Przygotowuję grupy do wysłania...",
+                dm_.MDGrupy, dm_.MDGrupyWKasie, [this](bool raise) { return dm_.CheckGroupRecord(raise); },
+                ScopeGroups, FormatGroupRecord,
+                [this](Table& t, std::string_view line) { ParseGroupRecord(t, line, profile_); }};
+    if (index == 1)
+        return {files_.codes, " /T11 /AABDE /XD", " /T11 /AABDE /XU", "Przygotowuję kody do wysłania...",
+                dm_.MDKody, dm_.MDKodyWKasie, [this](bool raise) { return dm_.CheckCodeRecord(raise); },
+                ScopeCodes, FormatCodeRecord, ParseCodeRecord};
+    return {files_.deposits, " /XD /T19 /AAD", " /XU /T19 /AAD", "Przygotowuję kaucje do wysłania...",
+            dm_.MDKaucje, dm_.MDKaucjeWKasie, [this](bool raise) { return dm_.CheckDepositRecord(raise); }, 0,
+            FormatDepositRecord, ParseDepositRecord};
+}
+
+ChangePlan RegisterOperations::PlanChanges(int index) {
+    TableSteps s = steps(index);
+    ChangePlan plan;
+    dialogs_.runWithWait(s.waitMessage, [&] {
+        dm_.CheckAll(s.editor, nullptr, s.check);
+        if (s.duplicateScope) dm_.CheckNamesUnique(dialogs_, s.duplicateScope);
+        if (!mirror) return;
+        plan.known = mirror->load(index);
+        if (!plan.known) return;
+        std::set<int> inDocument;
+        CursorKeeper keeper(s.editor);
+        for (s.editor.first(); !s.editor.eof(); s.editor.next()) {
+            const int number = static_cast<int>(s.editor.asInteger("Numer"));
+            inDocument.insert(number);
+            const auto held = plan.known->records.find(number);
+            if (held == plan.known->records.end() || held->second != s.formatter(s.editor))
+                plan.changed.push_back(s.editor.bookmarkAt(s.editor.currentRow()));
+        }
+        for (const auto& record : plan.known->records)
+            if (!inDocument.count(record.first)) plan.missing.push_back(record.first);
+    });
+    return plan;
+}
+
+void RegisterOperations::SendChanges(int index, const ChangePlan& plan, bool deleteMissing) {
+    if (deleteMissing && index != 1)
+        throw EZelnyError("Kasa nie kasuje grup ani kaucji: usunąć można tylko kody.");
+    if (deleteMissing && !plan.missing.empty()) {
+        // The deletion lines carry only the number; a scratch table keeps
+        // the register's missing codes out of the editor.
+        const auto numberField = static_cast<std::size_t>(dm_.MDKody.fieldIndex("Numer"));
+        Table doomed("MDKodyDoSkasowania", {dm_.MDKody.fields()[numberField]});
+        for (const int number : plan.missing) {
+            PendingAppend record(doomed);
+            doomed.setInteger("Numer", number);
+            record.post();
+        }
+        sendStep(
+            1, SendKind::Delete, "Przygotowuję kody do skasowanie...", files_.codes, " /T11 /AAB /XD", doomed,
+            nullptr, [](bool) { return RowColour::Normal; }, 0, FormatCodeDeleteRecord);
+    }
+    if (plan.changed.empty()) return;
+    TableSteps s = steps(index);
+    sendStep(index, SendKind::Selected, s.waitMessage, s.path, s.sendTail, s.editor, &plan.changed, s.check, 0,
+             s.formatter);
+}
+
+std::vector<std::string> RegisterOperations::VerifyTable(int index) {
+    TableSteps s = steps(index);
+    {
+        ExchangeFileCleanup cleanup(s.path);
+        dialogs_.runTransmission(ExchangeFileSwitch(s.path) + s.readTail);
+        dialogs_.runWithWait("Przetwarzam dane z kasy...", [&] {
+            s.registerTable.clear();
+            ReadExchangeFile(s.path, dm_, s.registerTable, s.parser);
+        });
+    }
+    rememberRead(index, s.registerTable);
+
+    std::map<int, int> held; // number -> row of the register table
+    for (int row = 0; row < s.registerTable.recordCount(); ++row)
+        held[static_cast<int>(s.registerTable.integerAt(row, "Numer"))] = row;
+    const MirrorRecords registerLines = mirrorRecordsOf(s.registerTable, nullptr, s.formatter);
+    std::vector<std::string> differences;
+    std::set<int> inDocument;
+    CursorKeeper keeper(s.editor);
+    for (s.editor.first(); !s.editor.eof(); s.editor.next()) {
+        const int number = static_cast<int>(s.editor.asInteger("Numer"));
+        inDocument.insert(number);
+        const auto found = held.find(number);
+        if (found == held.end()) {
+            differences.push_back(formatText("%s %d: nie ma w kasie.", {recordWord(index), number}));
+            continue;
+        }
+        if (registerLines.at(number) == s.formatter(s.editor)) continue;
+        std::string fields;
+        for (const char* field : storedFields(index)) {
+            const std::string there = s.registerTable.displayTextAt(found->second, field);
+            const std::string here = s.editor.displayText(field);
+            if (there == here) continue;
+            if (!fields.empty()) fields += "; ";
+            const FieldDef& def = s.editor.fields()[static_cast<std::size_t>(s.editor.fieldIndex(field))];
+            fields += formatText("%s w kasie \"%s\", w dokumencie \"%s\"",
+                                 {def.label.empty() ? std::string(field) : def.label, there, here});
+        }
+        if (fields.empty()) fields = "dane w kasie inne niż w dokumencie";
+        differences.push_back(formatText("%s %d: %s.", {recordWord(index), number, fields}));
+    }
+    for (const auto& [number, row] : held)
+        if (!inDocument.count(number))
+            differences.push_back(
+                formatText("%s %d: jest w kasie, nie ma go w dokumencie.", {recordWord(index), number}));
+    return differences;
 }
 
 // --- groups ---
@@ -112,9 +288,9 @@ void GroupOperations::ReadGroups(const ReadChoice& choice) {
 }
 
 void GroupOperations::SendGroups() {
-    sendStep(
-        "Przygotowuję grupy do wysłania...", files_.groups, " /T01 /AABDE /XD", dm_.MDGrupy, nullptr,
-        [this](bool raise) { return dm_.CheckGroupRecord(raise); }, ScopeGroups, FormatGroupRecord);
+    const TableSteps s = steps(0);
+    sendStep(0, SendKind::Full, s.waitMessage, s.path, s.sendTail, s.editor, nullptr, s.check, s.duplicateScope,
+             s.formatter);
 }
 
 std::string GroupOperations::TotalsMessage(const NumberFormat& numbers) const {
@@ -142,9 +318,9 @@ void CodeOperations::ReadCodes(const ReadChoice& choice) {
 }
 
 void CodeOperations::SendCodes() {
-    sendStep(
-        "Przygotowuję kody do wysłania...", files_.codes, " /T11 /AABDE /XD", dm_.MDKody, nullptr,
-        [this](bool raise) { return dm_.CheckCodeRecord(raise); }, ScopeCodes, FormatCodeRecord);
+    const TableSteps s = steps(1);
+    sendStep(1, SendKind::Full, s.waitMessage, s.path, s.sendTail, s.editor, nullptr, s.check, s.duplicateScope,
+             s.formatter);
 }
 
 bool CodeOperations::SendSelectedCodes(const std::vector<Bookmark>& selection) {
@@ -152,17 +328,17 @@ bool CodeOperations::SendSelectedCodes(const std::vector<Bookmark>& selection) {
         dialogs_.tell("Nie zaznaczyłeś żadnych kodów !", Severity::Information);
         return false;
     }
-    sendStep(
-        "Przygotowuję kody do wysłania...", files_.codes, " /T11 /AABDE /XD", dm_.MDKody, &selection,
-        [this](bool raise) { return dm_.CheckCodeRecord(raise); }, 0, FormatCodeRecord);
+    const TableSteps s = steps(1);
+    sendStep(1, SendKind::Selected, s.waitMessage, s.path, s.sendTail, s.editor, &selection, s.check, 0,
+             s.formatter);
     return true;
 }
 
 void CodeOperations::DeleteSelectedCodes(const std::vector<Bookmark>& selection) {
     if (selection.empty()) return;
     sendStep(
-        "Przygotowuję kody do skasowanie...", files_.codes, " /T11 /AAB /XD", dm_.MDKody, &selection,
-        [this](bool raise) { return dm_.CheckCodeNumber(raise); }, 0, FormatCodeDeleteRecord);
+        1, SendKind::Delete, "Przygotowuję kody do skasowanie...", files_.codes, " /T11 /AAB /XD", dm_.MDKody,
+        &selection, [this](bool raise) { return dm_.CheckCodeNumber(raise); }, 0, FormatCodeDeleteRecord);
 }
 
 std::string CodeOperations::TotalsMessage(const NumberFormat& numbers) const {
@@ -187,9 +363,9 @@ void DepositOperations::ReadDeposits(const ReadChoice& choice) {
 }
 
 void DepositOperations::SendDeposits() {
-    sendStep(
-        "Przygotowuję kaucje do wysłania...", files_.deposits, " /XD /T19 /AAD", dm_.MDKaucje, nullptr,
-        [this](bool raise) { return dm_.CheckDepositRecord(raise); }, 0, FormatDepositRecord);
+    const TableSteps s = steps(2);
+    sendStep(2, SendKind::Full, s.waitMessage, s.path, s.sendTail, s.editor, nullptr, s.check, s.duplicateScope,
+             s.formatter);
 }
 
 std::string DepositOperations::TotalsMessage(const NumberFormat& numbers) const {

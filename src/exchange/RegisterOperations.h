@@ -9,8 +9,10 @@
 #include "common/Format.h"
 #include "exchange/ExchangeFiles.h"
 #include "exchange/ReadingSink.h"
+#include "exchange/TableMirror.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,15 @@ std::string ExchangeFileSwitch(const std::string& path);
 // record that was current.
 void CopyRegisterTable(TDM& dm, Table& source, Table& target, bool emptyFirst);
 
+// What a differential send will do: the document's records the register
+// does not hold as they are (added or changed), in table order, and the
+// numbers the register holds that the document lacks.
+struct ChangePlan {
+    std::optional<MirrorState> known; // nothing: the register's table is not known
+    std::vector<Bookmark> changed;
+    std::vector<int> missing;
+};
+
 // What the three editors share: the data module, the model, the person and
 // the exchange file names of this process.
 class RegisterOperations {
@@ -42,8 +53,42 @@ public:
 
     // Given every successful read with counters (the sales history); none: kept nowhere.
     ReadingSink* readingSink = nullptr;
+    // Told what the register holds after every successful read and send;
+    // none: nothing is kept and no differential send is possible.
+    TableMirror* mirror = nullptr;
+
+    // Checks the whole table as a full send does, then compares it with what
+    // the register is known to hold. index: 0 groups, 1 codes, 2 deposits.
+    ChangePlan PlanChanges(int index);
+    // Deletes the missing codes first when asked (codes only: the register
+    // keeps its groups and deposits), then sends the changed records as a
+    // selected send. Nothing to do: no transmission.
+    void SendChanges(int index, const ChangePlan& plan, bool deleteMissing);
+    // Reads the table back into the register table (the editor stays as it
+    // is) and lists, record by record, where the register differs from the
+    // editor's table. Empty: the register holds exactly the document.
+    std::vector<std::string> VerifyTable(int index);
 
 protected:
+    // What a send told the register, for the mirror.
+    enum class SendKind { Full, Selected, Delete };
+    // The pieces of one table's read and send.
+    struct TableSteps {
+        const std::string& path;
+        const char* sendTail;
+        const char* readTail; // without counters
+        const char* waitMessage;
+        Table& editor;
+        Table& registerTable;
+        RecordCheck check;
+        int duplicateScope;
+        RecordFormatter formatter;
+        RecordParser parser;
+    };
+    TableSteps steps(int index);
+    // A read's table is what the register holds now.
+    void rememberRead(int index, Table& registerTable);
+
     // Runs the transmission into path, then (behind the wait window) empties
     // registerTable, parses the file into it and copies it into editor. A
     // read with counters then goes to the reading sink.
@@ -51,7 +96,8 @@ protected:
                   const RecordParser& parser, const ReadChoice& choice,
                   const std::function<void()>& zeroTotals);
     // Behind the wait window: checks, writes the file; then the transmission.
-    void sendStep(const std::string& waitMessage, const std::string& path, std::string_view tail,
+    // A successful send then goes to the mirror.
+    void sendStep(int index, SendKind kind, const std::string& waitMessage, const std::string& path, std::string_view tail,
                   Table& table, const std::vector<Bookmark>* selection, const RecordCheck& check,
                   int duplicateScope, const RecordFormatter& formatter);
 

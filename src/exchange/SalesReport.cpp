@@ -179,6 +179,7 @@ void SalesReport::readFromRegister(const ReportSections& sections) {
     const int tables = SourceSections(sections, profile_);
     const auto withSink = [this](auto operations) {
         operations.readingSink = readingSink;
+        operations.mirror = mirror;
         return operations;
     };
     if (tables & SectionGroups) withSink(GroupOperations(dm_, profile_, dialogs_, files_)).ReadGroups(choice);

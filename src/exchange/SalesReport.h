@@ -8,6 +8,7 @@
 #include "common/Format.h"
 #include "exchange/ExchangeFiles.h"
 #include "exchange/ReadingSink.h"
+#include "exchange/TableMirror.h"
 
 #include <functional>
 #include <string>
@@ -61,6 +62,8 @@ public:
     std::function<void(bool reading)> onRegisterRead;
     // Given the tables read from the register (the sales history); none: kept nowhere.
     ReadingSink* readingSink = nullptr;
+    // Told what the register holds after each read; none: kept nowhere.
+    TableMirror* mirror = nullptr;
 
 private:
     void readFromRegister(const ReportSections& sections);

@@ -31,6 +31,7 @@
 #include "gui/exchange/TFormRaporty.h"
 #include "gui/history/TFormHistoria.h"
 #include "history/HistoryArchive.h"
+#include "history/RegisterMirror.h"
 #include "gui/QtDialogs.h"
 #include "gui/SystemLocale.h"
 #include "gui/telephony/ModemListDialog.h"
@@ -40,6 +41,7 @@
 #include "telephony/ModemList.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QToolButton>
 #include <QDir>
@@ -156,10 +158,22 @@ void Program::createWindows(const ProgramOptions& options) {
     historyArchive_ = std::make_unique<HistoryArchive>(defaultHistoryPath(), [this] {
         return registerIdentityOf("", settings_.values.portName, profile_->config());
     });
+    // What each register holds goes into the same database, under the same identity.
+    registerMirror_ = std::make_unique<RegisterMirror>(defaultHistoryPath(), [this] {
+        return registerIdentityOf("", settings_.values.portName, profile_->config());
+    });
+    const auto verifyChosen = [this] { return formWyslanie_->CBSprawdz->isChecked(); };
+    formGrupy_->commands.operations.mirror = registerMirror_.get();
+    formKody_->commands.operations.mirror = registerMirror_.get();
+    formKaucje_->commands.operations.mirror = registerMirror_.get();
+    formGrupy_->commands.verifyChosen = verifyChosen;
+    formKody_->commands.verifyChosen = verifyChosen;
+    formKaucje_->commands.verifyChosen = verifyChosen;
     formGrupy_->commands.operations.readingSink = historyArchive_.get();
     formKody_->commands.operations.readingSink = historyArchive_.get();
     formKaucje_->commands.operations.readingSink = historyArchive_.get();
     formRaporty_->setReadingSink(historyArchive_.get());
+    formRaporty_->setMirror(registerMirror_.get());
     formHistoria_ = std::make_unique<TFormHistoria>(defaultHistoryPath(), *dialogs_, systemNumberFormat(),
                                                     QString::fromStdString(settings_.placementFile()));
     formPowtNazwy_ =

@@ -47,6 +47,7 @@ class VirtualRegisterHost;
 class TFormKasy;
 class TFormWysylanieDoKas;
 struct RegisterEntry;
+class RegisterMirror;
 
 struct ProgramOptions {
     SettingsStore settings = SettingsStore::platformDefault();
@@ -169,6 +170,7 @@ private:
     std::unique_ptr<TFormPowtNazwy> formPowtNazwy_;
     std::unique_ptr<TFormRaporty> formRaporty_;
     std::unique_ptr<HistoryArchive> historyArchive_;
+    std::unique_ptr<RegisterMirror> registerMirror_;
     std::unique_ptr<TFormHistoria> formHistoria_;
     // The established modem connection, published by the modem dialog.
     ModemConnection modemConnection_;

@@ -3,9 +3,11 @@
 // reports, the CLI, the window) sees only this interface, so that another
 // database (a server shared by several PCs) can stand behind it later
 // without touching them. Failures raise EZelnyError with a Polish message.
+#include "exchange/TableMirror.h"
 #include "history/Reading.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +54,16 @@ public:
     // before them; each with its records in number order; then the details.
     virtual void walkReadings(const std::string& registerKey, int table, const std::string& fromDay,
                               const std::string& toDay, ReadingConsumer& consumer) = 0;
+
+    // What a register's table is known to hold; nothing when it is not known.
+    virtual std::optional<MirrorState> mirror(const std::string& registerKey, int table) = 0;
+    // The table's whole content, replacing what was known (one transaction).
+    virtual void replaceMirror(const std::string& registerKey, int table, const MirrorState& state) = 0;
+    // Records sent or deleted at the given time, in one transaction; a table
+    // not known as a whole is left unknown.
+    virtual void updateMirror(const std::string& registerKey, int table, const std::string& learntUtc,
+                              const std::string& learntLocal, const MirrorRecords& sent,
+                              const std::vector<int>& deleted) = 0;
 };
 
 // The archive file of this user: "historia.sqlite" in the data folder.

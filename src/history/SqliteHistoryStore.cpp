@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 
 // Version 1 kept readings and their records. Version 2 adds the reading's
 // day and record count with the index the period reports go through.
-constexpr int kSchemaVersion = 2;
+// Version 3 adds what each register is known to hold (the mirror).
+constexpr int kSchemaVersion = 3;
 
 const char* const kSchema1 = R"(
 CREATE TABLE reading (
@@ -58,6 +59,26 @@ ALTER TABLE reading ADD COLUMN record_count INTEGER NOT NULL DEFAULT 0;
 UPDATE reading SET local_day = substr(taken_local, 1, 10),
   record_count = (SELECT count(*) FROM record WHERE record.reading = reading.id);
 CREATE INDEX reading_by_day ON reading (register, tbl, local_day, taken_utc);
+)";
+
+// Per register and table: when and how (0 read, 1 send) its content was
+// learnt, and each record as the line the register is sent.
+const char* const kMigrationTo3 = R"(
+CREATE TABLE mirror (
+  register TEXT NOT NULL,
+  tbl INTEGER NOT NULL,
+  learnt_utc TEXT NOT NULL,
+  learnt_local TEXT NOT NULL,
+  source INTEGER NOT NULL,
+  PRIMARY KEY (register, tbl)
+) WITHOUT ROWID;
+CREATE TABLE mirror_record (
+  register TEXT NOT NULL,
+  tbl INTEGER NOT NULL,
+  number INTEGER NOT NULL,
+  line TEXT NOT NULL,
+  PRIMARY KEY (register, tbl, number)
+) WITHOUT ROWID;
 )";
 
 // Per record in number order: the number (4 bytes) and the four counters
@@ -317,7 +338,64 @@ public:
         transaction.commit();
     }
 
+    std::optional<MirrorState> mirror(const std::string& registerKey, int table) override {
+        Transaction transaction(*this, false);
+        Statement head(db_, "SELECT learnt_utc, learnt_local, source FROM mirror WHERE register = ? AND tbl = ?",
+                       path_);
+        head.bind(1, registerKey).bind(2, table);
+        if (!head.step(path_)) return std::nullopt;
+        MirrorState state{head.text(0), head.text(1), head.integer(2) ? MirrorSource::Send : MirrorSource::Read, {}};
+        Statement records(db_, "SELECT number, line FROM mirror_record WHERE register = ? AND tbl = ?", path_);
+        records.bind(1, registerKey).bind(2, table);
+        while (records.step(path_))
+            state.records.emplace(static_cast<int>(records.integer(0)), records.text(1));
+        transaction.commit();
+        return state;
+    }
+
+    void replaceMirror(const std::string& registerKey, int table, const MirrorState& state) override {
+        Transaction transaction(*this);
+        Statement old(db_, "DELETE FROM mirror_record WHERE register = ? AND tbl = ?", path_);
+        old.bind(1, registerKey).bind(2, table).step(path_);
+        Statement head(db_,
+                       "INSERT OR REPLACE INTO mirror (register, tbl, learnt_utc, learnt_local, source) "
+                       "VALUES (?,?,?,?,?)",
+                       path_);
+        head.bind(1, registerKey).bind(2, table).bind(3, state.learntUtc).bind(4, state.learntLocal);
+        head.bind(5, state.source == MirrorSource::Send ? 1 : 0).step(path_);
+        storeMirrorRecords(registerKey, table, state.records);
+        transaction.commit();
+    }
+
+    void updateMirror(const std::string& registerKey, int table, const std::string& learntUtc,
+                      const std::string& learntLocal, const MirrorRecords& sent,
+                      const std::vector<int>& deleted) override {
+        Transaction transaction(*this);
+        Statement head(db_,
+                       "UPDATE mirror SET learnt_utc = ?, learnt_local = ?, source = 1 "
+                       "WHERE register = ? AND tbl = ?",
+                       path_);
+        head.bind(1, learntUtc).bind(2, learntLocal).bind(3, registerKey).bind(4, table).step(path_);
+        if (sqlite3_changes(db_) == 0) return; // not known as a whole: stays unknown
+        Statement remove(db_, "DELETE FROM mirror_record WHERE register = ? AND tbl = ? AND number = ?", path_);
+        for (const int number : deleted) {
+            remove.bind(1, registerKey).bind(2, table).bind(3, number).step(path_);
+            remove.reset();
+        }
+        storeMirrorRecords(registerKey, table, sent);
+        transaction.commit();
+    }
+
 private:
+    void storeMirrorRecords(const std::string& registerKey, int table, const MirrorRecords& records) {
+        Statement s(db_, "INSERT OR REPLACE INTO mirror_record (register, tbl, number, line) VALUES (?,?,?,?)",
+                    path_);
+        for (const auto& [number, line] : records) {
+            s.bind(1, registerKey).bind(2, table).bind(3, number).bind(4, line).step(path_);
+            s.reset();
+        }
+    }
+
     // BEGIN IMMEDIATE for a write, so that two writers wait for each other
     // instead of failing half way; rolled back unless committed.
     class Transaction {
@@ -408,6 +486,7 @@ private:
             exec(kMigrationTo2);
             packStoredReadings();
         }
+        if (version < 3) exec(kMigrationTo3);
         exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
         transaction.commit();
     }

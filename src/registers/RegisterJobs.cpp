@@ -7,6 +7,7 @@
 #include "exchange/EditorCommands.h"
 #include "exchange/RegisterOperations.h"
 #include "history/HistoryArchive.h"
+#include "history/RegisterMirror.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +31,24 @@ struct RegisterTables {
 
     void requireTable(int index) const {
         if (index == 2 && !profile.DepositTable) throw EZelnyError("Model tej kasy nie ma tabeli kaucji.");
+    }
+};
+
+// What one register is known to hold, and its readings, under its own name.
+struct RegisterRecords {
+    std::function<RegisterIdentity()> identity;
+    RegisterMirror mirror;
+    HistoryArchive history;
+
+    RegisterRecords(const RegisterEntry& entry, const ModelProfile& profile)
+        : identity([&entry, &profile] { return registerIdentityOf(entry.name, entry.port, profile.config()); }),
+          mirror(defaultHistoryPath(), identity), history(defaultHistoryPath(), identity) {}
+
+    // The operations keep the mirror true; a read with counters goes to the
+    // sales history when archive is set.
+    void attach(RegisterOperations& operations, bool archive) {
+        operations.mirror = &mirror;
+        operations.readingSink = archive ? &history : nullptr;
     }
 };
 
@@ -78,12 +97,20 @@ RegisterWork sendTableWork(std::string documentPath, int tableIndex, NumberForma
                 formatText("Plik \"%s\" nie zawiera sekcji %s.", {documentPath, kSectionNames[tableIndex]}));
         t.doc.LoadDocument(documentPath, bit, true);
         const int count = t.dm.TableByIndex(tableIndex)->recordCount();
-        if (tableIndex == 0)
-            GroupOperations(t.dm, t.profile, dialogs, files).SendGroups();
-        else if (tableIndex == 1)
-            CodeOperations(t.dm, t.profile, dialogs, files).SendCodes();
-        else
-            DepositOperations(t.dm, t.profile, dialogs, files).SendDeposits();
+        RegisterRecords records(entry, t.profile);
+        if (tableIndex == 0) {
+            GroupOperations o(t.dm, t.profile, dialogs, files);
+            records.attach(o, false);
+            o.SendGroups();
+        } else if (tableIndex == 1) {
+            CodeOperations o(t.dm, t.profile, dialogs, files);
+            records.attach(o, false);
+            o.SendCodes();
+        } else {
+            DepositOperations o(t.dm, t.profile, dialogs, files);
+            records.attach(o, false);
+            o.SendDeposits();
+        }
         return "wysłano " + recordsOfTable(tableIndex, count);
     };
 }
@@ -97,21 +124,18 @@ RegisterWork readTableWork(int tableIndex, bool withCounters, bool archive, std:
         const std::string output = outputFileName(outputPattern, entry.name, date);
         checkSaveTarget(output); // before the register is asked anything
         const ReadChoice choice{withCounters, true};
-        // Each register's readings go to the sales history under its own name.
-        HistoryArchive history(defaultHistoryPath(),
-                               [&] { return registerIdentityOf(entry.name, entry.port, t.profile.config()); });
-        ReadingSink* sink = archive ? &history : nullptr;
+        RegisterRecords records(entry, t.profile);
         if (tableIndex == 0) {
             GroupOperations o(t.dm, t.profile, dialogs, files);
-            o.readingSink = sink;
+            records.attach(o, archive);
             o.ReadGroups(choice);
         } else if (tableIndex == 1) {
             CodeOperations o(t.dm, t.profile, dialogs, files);
-            o.readingSink = sink;
+            records.attach(o, archive);
             o.ReadCodes(choice);
         } else {
             DepositOperations o(t.dm, t.profile, dialogs, files);
-            o.readingSink = sink;
+            records.attach(o, archive);
             o.ReadDeposits(choice);
         }
         t.doc.SaveDocument(output, 1 << tableIndex);
@@ -146,7 +170,10 @@ RegisterWork deleteCodesWork(std::vector<int> numbers) {
     return [=](const RegisterEntry& entry, Dialogs& dialogs, const ExchangeFileNames& files) {
         RegisterTables t(entry, NumberFormat::withDecimal(','));
         const std::vector<Bookmark> selection = appendDeletionRecords(t.dm.MDKody, numbers);
-        CodeOperations(t.dm, t.profile, dialogs, files).DeleteSelectedCodes(selection);
+        RegisterRecords records(entry, t.profile);
+        CodeOperations o(t.dm, t.profile, dialogs, files);
+        records.attach(o, false);
+        o.DeleteSelectedCodes(selection);
         return "skasowano " + recordsOfTable(1, static_cast<int>(selection.size()));
     };
 }

@@ -57,6 +57,7 @@ void serveLine(PtyLine& line, RegisterMemory& memory, const SimOptions& options,
     bool online = false;
     bool callEnded = false; // behind a modem: the call has ended since the run began
     bool open = false;
+    bool editedByHand = false;
     std::string bytes;
     // When pacing: when the PC's line will have carried what has come so far.
     // A packet may come in pieces; the line is busy from its first byte.
@@ -120,7 +121,14 @@ void serveLine(PtyLine& line, RegisterMemory& memory, const SimOptions& options,
             answer += link.tick(nowMs());
         }
         if (!answer.empty()) line.write(answer, options.pace ? options.baud : 0);
-        if (link.takeModified()) saveMemory(memory, options, log);
+        if (link.takeModified()) {
+            if (!options.editAfterWrite.empty() && !editedByHand) {
+                loadState(memory, options.editAfterWrite);
+                editedByHand = true;
+                log("tabele zmienione z " + options.editAfterWrite);
+            }
+            saveMemory(memory, options, log);
+        }
         if (options.once && link.closingsServed() > 0 && !finished && (!modem || callEnded))
             finished = std::chrono::steady_clock::now();
     }

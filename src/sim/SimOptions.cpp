@@ -14,6 +14,8 @@ const char* const kSimUsage =
     "  --model M           235A, 235B, 237, 275 lub 277 (domyślnie 235A)\n"
     "  --no-deposits       kasa bez kaucji\n"
     "  --state PLIK        plik stanu kasy (wczytywany i zapisywany)\n"
+    "  --edit-after-write PLIK  po pierwszym zapisie do kasy jej tabele z tego pliku stanu\n"
+    "                      (jakby ktoś zmienił dane na klawiaturze kasy)\n"
     "  --demo-sales        losowe liczniki sprzedaży\n"
     "  --seed N            ziarno losowania liczników\n"
     "  --fault USTERKA     checksum, nak, eot[=STATUS], silent lub hang (można powtarzać)\n"
@@ -79,6 +81,8 @@ SimOptions parseSimOptions(const std::vector<std::string>& arguments) {
             options.deposits = false;
         else if (option == "--state")
             options.stateFile = value();
+        else if (option == "--edit-after-write")
+            options.editAfterWrite = value();
         else if (option == "--demo-sales")
             options.demoSales = true;
         else if (option == "--seed")

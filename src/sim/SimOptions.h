@@ -17,6 +17,9 @@ struct SimOptions {
     bool deposits = true;
     RegisterModel model;
     std::string stateFile; // empty: the tables live only as long as the program
+    // Loaded over the tables once the first write has been stored, as though
+    // someone changed the register at its keyboard; empty: nothing happens.
+    std::string editAfterWrite;
     bool demoSales = false;
     std::optional<unsigned> seed;
     Faults faults;

@@ -246,3 +246,103 @@ TEST(RunParameters, PrefixTheApplicationsSwitchesAndQuoteThePath) {
     EXPECT_EQ(ExchangeFileSwitch("/tmp/x y/kody.txt"), "/F\"/tmp/x y/kody.txt\"");
     EXPECT_THROW(ExchangeFileSwitch("/tmp/a\"b/kody.txt"), EZelnyError);
 }
+
+namespace {
+
+// Remembers what the operations told it, as a table's known state.
+struct RecordingMirror : TableMirror {
+    std::map<int, MirrorState> known;
+    std::optional<MirrorState> load(int index) override {
+        const auto it = known.find(index);
+        return it == known.end() ? std::nullopt : std::optional<MirrorState>(it->second);
+    }
+    void replace(int index, const MirrorRecords& records, MirrorSource source) override {
+        known[index] = {"", "", source, records};
+    }
+    void update(int index, const MirrorRecords& sent, const std::vector<int>& deleted) override {
+        const auto it = known.find(index);
+        if (it == known.end()) return;
+        it->second.source = MirrorSource::Send;
+        for (const int n : deleted)
+            it->second.records.erase(n);
+        for (const auto& [n, line] : sent)
+            it->second.records[n] = line;
+    }
+    std::vector<int> numbers(int index) const {
+        std::vector<int> out;
+        for (const auto& record : known.at(index).records)
+            out.push_back(record.first);
+        return out;
+    }
+};
+
+} // namespace
+
+// Each successful read and send tells the mirror what the register now
+// holds; a failed transmission tells it nothing; a changed send writes only
+// the records that differ, deleting missing codes only when asked.
+TEST_F(Operations, TheMirrorFollowsSuccessfulTransmissionsAndDrivesChangedSends) {
+    DocFixture f;
+    RecordingMirror mirror;
+    CodeOperations ops(f.dm, f.profile, dialogs, files);
+    ops.mirror = &mirror;
+    dialogs.registerLines = "   1, 1,01,     1.50,Chleb           ,\n   2, 1,01,     2.00,Bułka           ,\n"
+                            "   3, 1,01,     3.00,Mleko           ,";
+    ops.ReadCodes({false, true});
+    ASSERT_EQ(mirror.numbers(1), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(mirror.known[1].source, MirrorSource::Read);
+
+    // Nothing differs right after the read.
+    ChangePlan plan = ops.PlanChanges(1);
+    ASSERT_TRUE(plan.known);
+    EXPECT_TRUE(plan.changed.empty());
+    EXPECT_TRUE(plan.missing.empty());
+
+    // A price and a name changed, code 3 gone, code 4 new.
+    Table& codes = f.dm.MDKody;
+    codes.moveTo(0);
+    codes.edit();
+    codes.setText("Cena", "1.75");
+    codes.post();
+    codes.moveTo(1);
+    codes.edit();
+    codes.setString("Nazwa", "Bułka mała");
+    codes.post();
+    codes.moveTo(2);
+    codes.remove();
+    f.code(4, "Masło", 1, "6");
+    plan = ops.PlanChanges(1);
+    EXPECT_EQ(plan.changed.size(), 3u);
+    EXPECT_EQ(plan.missing, std::vector<int>{3});
+
+    // A transmission that fails leaves what is known as it was.
+    const MirrorRecords before = mirror.known[1].records;
+    dialogs.fail = true;
+    EXPECT_THROW(ops.SendChanges(1, plan, true), ESilentAbort);
+    EXPECT_EQ(mirror.known[1].records, before);
+    dialogs.fail = false;
+
+    dialogs.parameters.clear();
+    dialogs.filesSeen.clear();
+    ops.SendChanges(1, plan, true);
+    ASSERT_EQ(dialogs.parameters.size(), 2u);
+    EXPECT_EQ(dialogs.parameters[0], fileSwitch(files.codes) + " /T11 /AAB /XD");
+    EXPECT_EQ(dialogs.filesSeen[0], "   3,00,00,\r\n");
+    EXPECT_EQ(dialogs.parameters[1], fileSwitch(files.codes) + " /T11 /AABDE /XD");
+    EXPECT_EQ(std::count(dialogs.filesSeen[1].begin(), dialogs.filesSeen[1].end(), '\n'), 3);
+    EXPECT_EQ(mirror.numbers(1), (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(mirror.known[1].source, MirrorSource::Send);
+    EXPECT_TRUE(ops.PlanChanges(1).changed.empty());
+    EXPECT_FALSE(anyExchangeFileLeft());
+
+    // Deleting in the register from the editor's selection is known too.
+    ops.DeleteSelectedCodes({codes.bookmarkAt(0)});
+    EXPECT_EQ(mirror.numbers(1), (std::vector<int>{2, 4}));
+    // A full send deletes nothing: code 7, held by the register, stays known.
+    mirror.known[1].records[7] = "   7, 1,01,     1.00,Stary           ,";
+    ops.SendCodes();
+    EXPECT_EQ(mirror.numbers(1), (std::vector<int>{1, 2, 4, 7}));
+    // Groups have no deletion in the register.
+    GroupOperations groups(f.dm, f.profile, dialogs, files);
+    EXPECT_THROW(groups.SendChanges(0, ChangePlan{}, true), EZelnyError);
+}

@@ -11,6 +11,7 @@
 #include "exchange/ExchangeFiles.h"
 #include "gui/app/TFormMain.h"
 #include "gui/app/TFormWait.h"
+#include "gui/app/TFormWyslanie.h"
 #include "gui/exchange/TFormGrupy.h"
 #include "gui/exchange/TFormKaucje.h"
 #include "gui/exchange/TFormKody.h"
@@ -19,6 +20,8 @@
 #include "gui/grid/TableModel.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -513,6 +516,69 @@ TEST_F(EditorsWithBoxesTest, AFailureIsShownOnceAndClearAllAsksFirst) {
     EXPECT_EQ(boxes.texts, std::vector<std::string>{"Czy chcesz usunąć wszystkie kaucje ?"});
     EXPECT_TRUE(dm().MDKaucje.isEmpty());
     EXPECT_EQ(dm().MDKaucje.state(), TableState::Browse);
+}
+
+
+// "Wyślij zmiany do kasy": with nothing known of the register a full send is
+// offered; against a known state only what differs would go, the codes the
+// document lacks are deleted only with the tick box and after a question
+// whose default is "Nie"; the status line tells what is known and since when.
+TEST_F(EditorsTest, ChangedSendComparesWithWhatTheRegisterIsKnownToHold) {
+    TFormKody& form = program->formKody();
+    open(program->formMain().TBKody, form);
+    addRecords(dm().MDKody, {1, 2, 3});
+    auto* status = form.findChild<QLabel*>("LStanKasy");
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(program->formWyslanie().findChild<QCheckBox*>("CBSprawdz"));
+
+    dialogs->answers = {Dialogs::Answer::No};
+    form.MIWyslijZmiany->trigger();
+    ASSERT_EQ(dialogs->questions.size(), 1u);
+    EXPECT_NE(dialogs->questions[0].text.find("Program nie wie, co zawiera kasa"), std::string::npos);
+    EXPECT_NE(status->text().toStdString().find("Stan kasy nieznany"), std::string::npos);
+
+    // The register holds codes 1 to 3 as the editor has them, and code 9.
+    MirrorRecords held;
+    Table& codes = dm().MDKody;
+    for (int row = 0; row < codes.recordCount(); ++row) {
+        codes.gotoBookmark(codes.bookmarkAt(row));
+        held[static_cast<int>(codes.asInteger("Numer"))] = FormatCodeRecord(codes);
+    }
+    held[9] = "   9, 1,01,     1.00,Stary           ,";
+    form.commands.operations.mirror->replace(1, held, MirrorSource::Read);
+
+    dialogs->questions.clear();
+    form.MIWyslijZmiany->trigger();
+    EXPECT_TRUE(dialogs->questions.empty());
+    ASSERT_FALSE(dialogs->messages.empty());
+    const std::string nothing = dialogs->messages.back().text;
+    EXPECT_NE(nothing.find("Kasa ma już wszystkie dane dokumentu (stan kasy z odczytu "), std::string::npos)
+        << nothing;
+    EXPECT_NE(nothing.find("których nie ma w dokumencie: 9."), std::string::npos) << nothing;
+    EXPECT_NE(status->text().toStdString().find("Stan kasy z odczytu"), std::string::npos)
+        << status->text().toStdString();
+
+    // With the tick box the missing code is to be deleted: asked first, "Nie" stops it all.
+    form.MIUsunBrakujace->setChecked(true);
+    dialogs->answers = {Dialogs::Answer::No};
+    form.MIWyslijZmiany->trigger();
+    ASSERT_EQ(dialogs->questions.size(), 1u);
+    EXPECT_TRUE(dialogs->questions[0].destructive);
+    EXPECT_EQ(dialogs->questions[0].text,
+              "W kasie są kody, których nie ma w dokumencie: 9.\r\nCzy na pewno skasować w kasie 1 kodów?");
+    EXPECT_FALSE(program->formWait().isVisible());
+    EXPECT_EQ(form.commands.operations.mirror->load(1)->records, held);
+
+    // The whole table is still checked before anything is compared.
+    codes.gotoBookmark(codes.bookmarkAt(1));
+    codes.edit();
+    codes.setInteger("Numer", 1);
+    codes.post();
+    dialogs->questions.clear();
+    dialogs->messages.clear();
+    form.MIWyslijZmiany->trigger();
+    EXPECT_TRUE(dialogs->questions.empty());
+    EXPECT_EQ(told(), std::vector<std::string>{"Numery nie mogą się powtarzać."});
 }
 
 } // namespace

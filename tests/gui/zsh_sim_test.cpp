@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
@@ -144,6 +145,28 @@ TEST_F(SimFolder, CodesThroughTheCodesWindow) {
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text.rfind("Łączna odczytana sprzedaż wynosi ", 0), 0u);
     EXPECT_TRUE(dialogs->questions.empty());
+
+    // "Wyślij zmiany do kasy" after the read: only the changed code goes,
+    // and the send dialog's tick box reads the table back to compare.
+    dm.MDKody.moveTo(1);
+    dm.MDKody.edit();
+    dm.MDKody.setText("Cena", "2.5");
+    dm.MDKody.post();
+    dialogs->messages.clear();
+    program.formWyslanie().CBSprawdz->setChecked(true);
+    person.start(50);
+    form.MIWyslijZmiany->trigger();
+    person.stop();
+    program.formWyslanie().CBSprawdz->setChecked(false);
+    const std::string log = sim.log();
+    EXPECT_NE(log.find("zmieniony rekord 6\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("zmieniony rekord 5\n"), std::string::npos) << log;
+    ASSERT_EQ(dialogs->messages.size(), 2u);
+    const std::string sent = dialogs->messages[0].text;
+    EXPECT_EQ(sent.rfind("Wysłano do kasy zmienione rekordy: 1 (porównanie: stan kasy z odczytu", 0), 0u) << sent;
+    EXPECT_EQ(dialogs->messages[1].text, "Sprawdzono: kasa zawiera dokładnie dane dokumentu.");
+    EXPECT_TRUE(dialogs->questions.empty());
+    EXPECT_EQ(form.findChild<QLabel*>("LStanKasy")->text().toStdString().rfind("Stan kasy z odczytu", 0), 0u);
 }
 
 } // namespace

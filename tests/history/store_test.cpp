@@ -104,7 +104,7 @@ TEST(HistoryStore, OpensAVersion1File) {
     HistoryFixture history("v1");
     execSql(history.path, kVersion1File);
     auto store = history.open();
-    EXPECT_EQ(queryInt(history.path, "PRAGMA user_version"), 2);
+    EXPECT_EQ(queryInt(history.path, "PRAGMA user_version"), 3);
     const auto list = store->listReadings("Sklep");
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].recordCount, 2);
@@ -117,6 +117,19 @@ TEST(HistoryStore, OpensAVersion1File) {
     // Opened again: nothing left to migrate.
     store.reset();
     EXPECT_EQ(history.open()->listReadings("").size(), 2u);
+}
+
+// A version 2 file (before the mirror) gains the mirror and keeps its readings.
+TEST(HistoryStore, OpensAVersion2File) {
+    HistoryFixture history("v2");
+    history.open()->addReading(makeReading({"2026-01-10 20:00:00", {{5, 100}}, "Sklep"}));
+    execSql(history.path, "DROP TABLE mirror; DROP TABLE mirror_record; PRAGMA user_version = 2;");
+    auto store = history.open();
+    EXPECT_EQ(queryInt(history.path, "PRAGMA user_version"), 3);
+    EXPECT_EQ(store->listReadings("Sklep").size(), 1u);
+    EXPECT_FALSE(store->mirror("Sklep", 1));
+    store->replaceMirror("Sklep", 1, {"2026-01-11T19:00:00Z", "2026-01-11 20:00:00", MirrorSource::Read, {{5, "x"}}});
+    EXPECT_EQ(store->mirror("Sklep", 1)->records, (MirrorRecords{{5, "x"}}));
 }
 
 TEST(HistoryStore, RefusesFilesThatAreNotItsOwn) {

@@ -3,6 +3,7 @@
 #include "gui/app/TFormUstawienia.h"
 #include "gui/app/TransmissionButtons.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,6 +35,9 @@ TFormWyslanie::TFormWyslanie(TFormUstawienia& settings, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text);
     layout->addLayout(where);
+    CBSprawdz = new QCheckBox("&Po wysłaniu odczytaj tabelę z kasy i porównaj", this);
+    CBSprawdz->setObjectName("CBSprawdz");
+    layout->addWidget(CBSprawdz);
     layout->addSpacing(8);
     layout->addLayout(bottom.row);
     layout->setSizeConstraint(QLayout::SetFixedSize);

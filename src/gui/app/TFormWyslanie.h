@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -32,6 +33,8 @@ public:
     void offerRegisters(bool offer) { offerRegisters_ = offer; }
     // The registers chosen; empty for the register of the transmission settings.
     std::vector<RegisterEntry> chosenRegisters() const;
+    // Read the table back after the send and compare it with the editor's.
+    QCheckBox* CBSprawdz;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -16,8 +16,10 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
 
 namespace zelny {
 
@@ -79,11 +81,32 @@ QAction* TFormEditor::addItem(QMenu* menu, const char* name, const char* caption
     return action;
 }
 
+QAction* TFormEditor::addChangedSend(QMenu* menu, std::function<void()> command,
+                                     std::function<std::string()> status) {
+    mirrorStatusText_ = std::move(status);
+    mirrorStatus_ = new QLabel(this);
+    mirrorStatus_->setObjectName("LStanKasy");
+    statusBar()->addWidget(mirrorStatus_, 1);
+    return addItem(menu, "MIWyslijZmiany", "Wyślij &zmiany do kasy", {}, std::move(command));
+}
+
+// What the register is known to hold; a database that cannot be read says so
+// here rather than in a message box on every command.
+void TFormEditor::showMirrorStatus() {
+    if (!mirrorStatus_) return;
+    try {
+        mirrorStatus_->setText(QString::fromStdString(mirrorStatusText_()));
+    } catch (const std::exception& e) {
+        mirrorStatus_->setText(QString::fromStdString(std::string("Stan kasy nieznany: ") + e.what()));
+    }
+}
+
 void TFormEditor::run(const std::function<void()>& command) {
     grid_->commitEdit();
     TDM& dm = context_.dm;
     dm.LastCheckStop = {};
     runCommand(context_.dialogs, command);
+    showMirrorStatus();
     // A check that failed on one of this window's records shows it.
     if (dm.LastCheckStop.table == &table_) grid_->showRecord(dm.LastCheckStop.record);
 }
@@ -230,6 +253,7 @@ void TFormEditor::showEvent(QShowEvent* event) {
             move(area.center() - rect().center());
         }
     }
+    showMirrorStatus();
     QMainWindow::showEvent(event);
 }
 

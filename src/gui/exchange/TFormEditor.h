@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QMenu;
 
 namespace zelny {
@@ -70,6 +71,9 @@ protected:
     // The send dialog; false also when the table went to registers of the
     // list instead (only for a whole table).
     bool askSend(bool wholeTable = true);
+    // "Wyślij zmiany do kasy" beside the full send; the status line then
+    // tells what the register is known to hold, from status.
+    QAction* addChangedSend(QMenu* menu, std::function<void()> command, std::function<std::string()> status);
     // Enter: a record added by add() gets its editor opened on focusField.
     void addRecord(const std::function<bool()>& add, const std::string& focusField);
     // Insert: a new record before the current one; Ctrl+Del: the current one.
@@ -90,12 +94,15 @@ protected:
 
 private:
     bool storePendingEdit();
+    void showMirrorStatus();
 
     QString section_;
     TableModel* model_;
     THbDBGrid* grid_;
     bool layoutRestored_ = false;
     bool reporting_ = false;
+    QLabel* mirrorStatus_ = nullptr;
+    std::function<std::string()> mirrorStatusText_;
     TFormImportArkusza* formImport_ = nullptr;
     TFormRaportImportu* formReport_ = nullptr;
 };

@@ -36,6 +36,9 @@ TFormGrupy::TFormGrupy(EditorContext c)
                          [this] { commands.Read([this] { return askRead(); }); });
     MIWyslij = addItem(transmisja, "MIWyslij", "Wyślij grupy do kasy", {},
                        [this] { commands.Send([this] { return askSend(); }); });
+    MIWyslijZmiany = addChangedSend(
+        transmisja, [this] { commands.SendChanges([this] { return askSend(false); }, false); },
+        [this] { return commands.MirrorStatus(); });
     MISprawdz = addItem(nullptr, "MISprawdz", "&Sprawdź poprawność danych", {}, [this] { commands.Check(); });
     enterKey_ = [add](QKeyEvent*) {
         add();

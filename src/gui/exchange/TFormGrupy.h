@@ -13,7 +13,7 @@ public:
     void updateVatPickList();
 
     GroupCommands commands;
-    QAction *MIDodaj, *MIWstaw, *MIUsun, *MIUsunWszystkie, *MIOdczytaj, *MIWyslij, *MISprawdz, *MIEksportuj,
+    QAction *MIDodaj, *MIWstaw, *MIUsun, *MIUsunWszystkie, *MIOdczytaj, *MIWyslij, *MIWyslijZmiany, *MISprawdz, *MIEksportuj,
         *MIImportuj;
 
 protected:

@@ -31,6 +31,9 @@ TFormKaucje::TFormKaucje(EditorContext c)
                          [this] { commands.Read([this] { return askRead(); }); });
     MIWyslij = addItem(transmisja, "MIWyslij", "Wyślij kaucje do kasy", {},
                        [this] { commands.Send([this] { return askSend(); }); });
+    MIWyslijZmiany = addChangedSend(
+        transmisja, [this] { commands.SendChanges([this] { return askSend(false); }, false); },
+        [this] { return commands.MirrorStatus(); });
     MISprawdz = addItem(nullptr, "MISprawdz", "&Sprawdź poprawność danych", {}, [this] { commands.Check(); });
     enterKey_ = [add](QKeyEvent*) {
         add();

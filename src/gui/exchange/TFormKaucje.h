@@ -10,7 +10,7 @@ public:
     explicit TFormKaucje(EditorContext context);
 
     DepositCommands commands;
-    QAction *MIDodaj, *MIWstaw, *MIUsun, *MIUsunWszystkie, *MIOdczytaj, *MIWyslij, *MISprawdz, *MIEksportuj,
+    QAction *MIDodaj, *MIWstaw, *MIUsun, *MIUsunWszystkie, *MIOdczytaj, *MIWyslij, *MIWyslijZmiany, *MISprawdz, *MIEksportuj,
         *MIImportuj;
 };
 

@@ -36,6 +36,14 @@ TFormKody::TFormKody(EditorContext c)
     MIWyslijZaznaczone =
         addItem(transmisja, "MIWyslijZaznaczone", "Wyślij zaznaczone kody do kasy", {},
                 [this] { commands.SendSelected(grid()->selectedBookmarks(), [this] { return askSend(false); }); });
+    MIWyslijZmiany = addChangedSend(
+        transmisja,
+        [this] { commands.SendChanges([this] { return askSend(false); }, MIUsunBrakujace->isChecked()); },
+        [this] { return commands.MirrorStatus(); });
+    // A tick box: whether a changed send also deletes the register's codes the document lacks.
+    MIUsunBrakujace = transmisja->addAction("&Usuń w kasie kody, których nie ma w dokumencie");
+    MIUsunBrakujace->setObjectName("MIUsunBrakujace");
+    MIUsunBrakujace->setCheckable(true);
     SkasujZaznaczone = addItem(transmisja, "SkasujZaznaczone", "Skasuj zaznaczone kody w kasie", {},
                                [this] { commands.DeleteSelected(grid()->selectedBookmarks()); });
     MISprawdz = addItem(nullptr, "MISprawdz", "&Sprawdź poprawność danych", {}, [this] { commands.Check(); });

@@ -11,7 +11,7 @@ public:
 
     CodeCommands commands;
     QAction *MIDodajKod, *MIWstawjKod, *MIUsunKody, *MIUsunWszystkieKody, *MIOdczyt, *MIWyslanie,
-        *MIWyslijZaznaczone, *SkasujZaznaczone, *MISprawdz, *MIEksportuj, *MIImportuj;
+        *MIWyslijZaznaczone, *MIWyslijZmiany, *MIUsunBrakujace, *SkasujZaznaczone, *MISprawdz, *MIEksportuj, *MIImportuj;
 
 private:
     void deleteCodes();

@@ -30,6 +30,7 @@ public:
     void followProfile(const ModelProfile& profile);
     // Where the tables read from the register with counters are kept.
     void setReadingSink(ReadingSink* sink) { report_.readingSink = sink; }
+    void setMirror(TableMirror* mirror) { report_.mirror = mirror; }
 
     QLabel* Label1;
     QListWidget* CLBRaportZ;
