@@ -24,6 +24,14 @@ protected:
         args.push_back(sim.port());
         return runCli(dir, args);
     }
+    // The same through the register list, where name is the register on the simulator's port.
+    CliResult cliOnRegister(std::vector<std::string> args, const std::string& name, const SimLine& sim) const {
+        fs::create_directories(dir / "config" / "KWOR S.C.");
+        writeBytes(dir / "config" / "KWOR S.C." / "kasy.ini", "[" + name + "]\nport=" + sim.port() + "\nmodel=275\n");
+        args.emplace_back("--register");
+        args.push_back(name);
+        return runCli(dir, args);
+    }
 
     // A register state of codes 1..count, each "Kod n" in group 1 at 1.50.
     static std::string codesState(int count, int skip = 0) {
@@ -199,18 +207,18 @@ TEST_F(ChangedSend, WithoutAKnownStateOnlyAFullSendIsOffered) {
     doc.code(2, "Bułka", 1, "1");
     doc.doc.SaveDocument(path("dok.ZTX"), SectionCodes);
 
-    CliResult r = cli({"send", "kody", path("dok.ZTX"), "--changed", "--register", "Sklep"}, sim);
+    CliResult r = cliOnRegister({"send", "kody", path("dok.ZTX"), "--changed"}, "Sklep", sim);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Program nie wie, co zawiera kasa (Sklep)"), std::string::npos) << r.err;
     EXPECT_EQ(sim.log().find("nowy rekord"), std::string::npos);
 
-    r = cli({"send", "kody", path("dok.ZTX"), "--changed-or-full", "--register", "Sklep"}, sim);
+    r = cliOnRegister({"send", "kody", path("dok.ZTX"), "--changed-or-full"}, "Sklep", sim);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("wysyłam całą tabelę"), std::string::npos) << r.out;
     EXPECT_EQ(count(sim.log(), "nowy rekord "), 2);
 
     // Known now, for that register name only.
-    r = cli({"send", "kody", path("dok.ZTX"), "--changed", "--register", "Sklep"}, sim);
+    r = cliOnRegister({"send", "kody", path("dok.ZTX"), "--changed"}, "Sklep", sim);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("stan kasy z wysłania"), std::string::npos) << r.out;
     r = cli({"send", "kody", path("dok.ZTX"), "--changed"}, sim);

@@ -216,11 +216,15 @@ TEST_F(HistoryInTheProgram, AnArchiveThatCannotBeWrittenLeavesTheReadDone) {
     start();
     program->formKody().commands.Read([] { return std::optional<ReadChoice>(ReadChoice{true, true}); });
     EXPECT_EQ(program->dm().MDKody.recordCount(), 1);
-    ASSERT_EQ(dialogs->messages.size(), 2u);
+    // Two warnings (the register's known state, then the history), then the totals.
+    ASSERT_EQ(dialogs->messages.size(), 3u);
     EXPECT_EQ(dialogs->messages[0].severity, Severity::Warning);
-    EXPECT_EQ(dialogs->messages[0].text.rfind("Odczyt z kasy się udał, ale nie został zapisany w historii", 0), 0u)
+    EXPECT_EQ(dialogs->messages[0].text.rfind("Odczyt z kasy się udał, ale nie zapisano stanu kasy", 0), 0u)
         << dialogs->messages[0].text;
-    EXPECT_NE(dialogs->messages[1].text.find("Łączna odczytana sprzedaż"), std::string::npos); // the totals
+    EXPECT_EQ(dialogs->messages[1].severity, Severity::Warning);
+    EXPECT_EQ(dialogs->messages[1].text.rfind("Odczyt z kasy się udał, ale nie został zapisany w historii", 0), 0u)
+        << dialogs->messages[1].text;
+    EXPECT_NE(dialogs->messages[2].text.find("Łączna odczytana sprzedaż"), std::string::npos); // the totals
 }
 
 TEST_F(HistoryInTheProgram, ReadWithCountersIsArchivedAndTheButtonOpensTheWindow) {
