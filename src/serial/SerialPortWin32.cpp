@@ -37,6 +37,11 @@ void copySettings(const CommLineSettings& s, DCB& dcb) {
     dcb.ErrorChar = s.ErrorChar;
 }
 
+// What a driver answers for a request its device has no means for.
+bool isUnsupported(DWORD error) {
+    return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
+}
+
 std::string failureText() {
     return systemErrorText(GetLastError());
 }
@@ -79,6 +84,8 @@ bool SerialPortWin32::openDevice(int portNumber, int baudRate, int dataBits, int
         releaseDevice();
         return false;
     }
+    DWORD bits = 0;
+    noModemLines_ = !GetCommModemStatus(handle_, &bits) && isUnsupported(GetLastError());
     return true;
 }
 
@@ -123,6 +130,7 @@ void SerialPortWin32::releaseDevice() {
     else if (handle_) CloseHandle(handle_);
     event_ = nullptr;
     handle_ = nullptr;
+    noModemLines_ = false;
 }
 
 void SerialPortWin32::closeDevice() {
@@ -181,12 +189,17 @@ SerialPort::Io SerialPortWin32::purgeInput() {
 }
 
 SerialPort::Io SerialPortWin32::setControlLine(int line, bool on) {
+    if (noModemLines_) return Io::done();
     const DWORD function = line == LineDtr ? (on ? SETDTR : CLRDTR) : (on ? SETRTS : CLRRTS);
     if (!EscapeCommFunction(handle_, function)) return lastFailure();
     return Io::done();
 }
 
 SerialPort::Io SerialPortWin32::readModemStatus(ModemStatus& status) {
+    if (noModemLines_) {
+        status = {true, true, false, false};
+        return Io::done();
+    }
     DWORD bits = 0;
     if (!GetCommModemStatus(handle_, &bits)) return lastFailure();
     status = {(bits & MS_CTS_ON) != 0, (bits & MS_DSR_ON) != 0, (bits & MS_RING_ON) != 0,

@@ -4,6 +4,12 @@
 // status lines. On the modem path the handle belongs to the telephony side,
 // which opened it for overlapped I/O: each read and write is then issued
 // overlapped and waited for.
+//
+// A device whose driver has no modem lines at all (it answers the status
+// request with "not supported": a virtual port, such as a pseudo-terminal
+// under Wine) reports CTS and DSR as on and takes DTR/RTS requests without
+// effect, so the engine can talk to a virtual register through it. Every
+// other failure of a control or status request is reported.
 #include "serial/SerialPort.h"
 
 #include <string>
@@ -39,6 +45,7 @@ private:
     void* externalHandle_;
     void* handle_ = nullptr; // the device, null when closed
     void* event_ = nullptr;  // completion event of overlapped I/O (modem path)
+    bool noModemLines_ = false;
 };
 
 } // namespace zelny
