@@ -1,6 +1,7 @@
 #include "app/Recovery.h"
 
 #include "app/MainFlow.h"
+#include "app/UserFolders.h"
 #include "common/Dialogs.h"
 #include "common/Errors.h"
 #include "common/Format.h"
@@ -57,14 +58,7 @@ RecoveryFile::~RecoveryFile() {
 }
 
 std::string RecoveryFile::defaultPath() {
-    fs::path home;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        home = xdg;
-    else if (const char* h = std::getenv("HOME"); h && *h)
-        home = fs::path(h) / ".local" / "share";
-    else
-        home = fs::current_path() / ".local" / "share";
-    return (home / "KWOR S.C." / "Zelny 4" / "odzysk.ztx").string();
+    return (userDataFolder() / "KWOR S.C." / "Zelny 4" / "odzysk.ztx").string();
 }
 
 bool RecoveryFile::exists() const {

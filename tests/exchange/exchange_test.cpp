@@ -3,7 +3,9 @@
 #include "exchange/ExchangeFiles.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/stat.h> // mkfifo
+#endif
 
 using namespace zelny;
 using namespace zelny::test;
@@ -229,10 +231,12 @@ TEST(ExchangeFile, WriteAllOrTheSelectionInCodePage1250) {
     EXPECT_EQ(f.dm.MDKody.asInteger("Numer"), 2);
     EXPECT_THROW(WriteExchangeFile((dir / "x" / "y.txt").string(), f.dm.MDKody, nullptr, FormatCodeRecord),
                  EZelnyFileError);
+#ifndef _WIN32 // Windows keeps no pipes in its file system
     // Never over something that is not a regular file.
     ASSERT_EQ(mkfifo((dir / "kolejka").c_str(), 0600), 0);
     EXPECT_EQ(errorOf([&] { WriteExchangeFile((dir / "kolejka").string(), f.dm.MDKody, nullptr, FormatCodeRecord); }),
               "Nie można zapisać pliku \"" + (dir / "kolejka").string() + "\": to nie jest zwykły plik.");
     EXPECT_TRUE(fs::is_fifo(dir / "kolejka"));
+#endif
     fs::remove_all(dir);
 }
