@@ -1,11 +1,14 @@
 // The Windows port where no communications device is needed: its failure
-// lines and what it does with a handle that is not its own. Talking to a
-// register through a COM port is the Wine integration test's part.
+// lines, what it does with a handle that is not its own, and the list of
+// ports. Talking to a register through a COM port is the Wine integration
+// test's part.
+#include "serial/SerialDevices.h"
 #include "serial/SerialPortWin32.h"
 #include "support/RecordingReporter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <windows.h>
 
@@ -53,6 +56,30 @@ TEST(SerialPortWin32, ModemPathNeverClosesTheGivenHandle) {
     DWORD flags = 0;
     EXPECT_TRUE(GetHandleInformation(handle, &flags)) << "the handle was closed";
     CloseHandle(handle);
+}
+
+TEST(SerialDevicesWin32, TheSerialMapsPortsComeInNaturalOrder) {
+    HKEY map = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, nullptr,
+                              REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &map, nullptr),
+              ERROR_SUCCESS);
+    const auto add = [&](const wchar_t* device, const std::wstring& port) {
+        RegSetValueExW(map, device, 0, REG_SZ, reinterpret_cast<const BYTE*>(port.c_str()),
+                       static_cast<DWORD>((port.size() + 1) * sizeof(wchar_t)));
+    };
+    add(L"\\Device\\ZelnyTest110", L"COM110");
+    add(L"\\Device\\ZelnyTest12", L"COM12");
+    const std::vector<SerialDevice> devices = systemSerialDevices();
+    RegDeleteValueW(map, L"\\Device\\ZelnyTest110");
+    RegDeleteValueW(map, L"\\Device\\ZelnyTest12");
+    RegCloseKey(map);
+
+    const auto at = [&](const char* port) {
+        return std::find(devices.begin(), devices.end(), SerialDevice{port, {}}) - devices.begin();
+    };
+    ASSERT_LT(at("COM12"), std::ssize(devices));
+    ASSERT_LT(at("COM110"), std::ssize(devices));
+    EXPECT_LT(at("COM12"), at("COM110"));
 }
 
 } // namespace

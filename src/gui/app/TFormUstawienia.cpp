@@ -60,7 +60,7 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     EdPortName->setInsertPolicy(QComboBox::NoInsert);
     EdPortName->setMinimumContentsLength(16);
     EdPortName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    offerDevices(listSerialDevices());
+    offerDevices(systemSerialDevices());
     EdPortName->setEditText("COM3");
     EdPortName->installEventFilter(this);
     RBModem = new QRadioButton("Modem", GBPort);
