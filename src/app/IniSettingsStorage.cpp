@@ -7,8 +7,8 @@ namespace zelny {
 namespace {
 
 constexpr const char* kGroup = "1.0";
-constexpr const char* kNames[] = {"Kasa",    "Eprom235", "Kaucje",   "RaportNaPodst", "portname",
-                                  "baud",    "wToECR",   "wFromECR", "wToZTX",        "wFromZTX"};
+constexpr const char* kNames[] = {"Kasa", "Eprom235", "Kaucje",   "RaportNaPodst", "portname",
+                                  "baud", "wToECR",   "wFromECR", "wToZTX",        "wFromZTX"};
 
 class IniSettingsStorage final : public SettingsStorage {
 public:
@@ -20,8 +20,9 @@ public:
         for (const char* name : kNames) {
             const auto v = file.value(kGroup, name);
             if (!v) continue;
-            values[name] = v->kind == IniValue::Kind::Text ? StoredValue::ofText(v->text)
-                                                           : StoredValue{StoredValue::Kind::Other, 0, v->text};
+            values[name] = v->kind == IniValue::Kind::Text
+                               ? StoredValue::ofText(v->text)
+                               : StoredValue{StoredValue::Kind::Other, 0, v->text};
         }
         return values;
     }

@@ -5,10 +5,10 @@
 #include "common/Format.h"
 
 #include <cstring>
+#include <shlobj.h> // SHChangeNotify
 #include <system_error>
 #include <vector>
 #include <windows.h>
-#include <shlobj.h> // SHChangeNotify
 
 namespace zelny {
 
@@ -88,14 +88,14 @@ public:
 
     void writeValues(const std::vector<std::pair<std::string, StoredValue>>& values) override {
         Key key;
-        LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, wide(subKey_).c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                                         nullptr, key.out(), nullptr);
+        LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, wide(subKey_).c_str(), 0, nullptr, 0,
+                                         KEY_SET_VALUE, nullptr, key.out(), nullptr);
         for (auto it = values.begin(); status == ERROR_SUCCESS && it != values.end(); ++it) {
             const std::wstring name = wide(it->first);
             if (it->second.kind == StoredValue::Kind::Number) {
                 const DWORD n = static_cast<DWORD>(static_cast<std::int32_t>(it->second.number));
-                status = RegSetValueExW(key.get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&n),
-                                        sizeof n);
+                status = RegSetValueExW(key.get(), name.c_str(), 0, REG_DWORD,
+                                        reinterpret_cast<const BYTE*>(&n), sizeof n);
             } else {
                 status = setText(key.get(), name, wide(it->second.text));
             }
@@ -120,7 +120,8 @@ private:
     std::string userLocation() const { return "HKEY_CURRENT_USER\\" + subKey_; }
 
     StoredValues readKey(HKEY root) const {
-        const std::string where = (root == HKEY_CURRENT_USER ? "HKEY_CURRENT_USER\\" : "HKEY_LOCAL_MACHINE\\") + subKey_;
+        const std::string where =
+            (root == HKEY_CURRENT_USER ? "HKEY_CURRENT_USER\\" : "HKEY_LOCAL_MACHINE\\") + subKey_;
         Key key;
         LSTATUS status = RegOpenKeyExW(root, wide(subKey_).c_str(), 0, KEY_QUERY_VALUE, key.out());
         if (status == ERROR_FILE_NOT_FOUND) return {};
@@ -140,7 +141,8 @@ private:
             DWORD nameSize = static_cast<DWORD>(name.size());
             DWORD dataSize = static_cast<DWORD>(data.size());
             DWORD type = 0;
-            status = RegEnumValueW(key.get(), i, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize);
+            status =
+                RegEnumValueW(key.get(), i, name.data(), &nameSize, nullptr, &type, data.data(), &dataSize);
             if (status == ERROR_NO_MORE_ITEMS) break;
             if (status != ERROR_SUCCESS) fail(status);
             if (nameSize == 0) continue; // the key's default value names no setting

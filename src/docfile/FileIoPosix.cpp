@@ -50,7 +50,8 @@ std::string readRegularFile(const std::string& fileName) {
     if (file.get() < 0) fail(kCannotOpen, fileName, lastError());
     if (fstat(file.get(), &info) != 0) fail(kCannotRead, fileName, lastError());
     if (const auto reason = notRegularReason(typeOf(info.st_mode))) fail(kCannotOpen, fileName, *reason);
-    if (static_cast<std::uintmax_t>(info.st_size) > kMaxInputSize) fail(kCannotRead, fileName, tooBigReason());
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxInputSize)
+        fail(kCannotRead, fileName, tooBigReason());
 
     // Read to the end, whatever the size said: the file may be growing, or
     // (as under /proc) report no size at all.

@@ -9,7 +9,8 @@ namespace zelny {
 // program's windows, which Qt passes on as its request to commit data: the
 // program then ends in order, as on SIGTERM elsewhere.
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { emit received(); });
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { emit received(); });
 }
 
 TerminationSignals::~TerminationSignals() = default;

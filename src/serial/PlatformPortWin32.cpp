@@ -9,7 +9,8 @@ namespace zelny {
 std::unique_ptr<SerialPort> OpenPlatformPort(PortReporter& reporter, const std::string& portName,
                                              int portHandle) {
     // A handle travels as an int: the system keeps handle values within 32 bits.
-    void* external = portHandle >= 0 ? reinterpret_cast<void*>(static_cast<std::intptr_t>(portHandle)) : nullptr;
+    void* external =
+        portHandle >= 0 ? reinterpret_cast<void*>(static_cast<std::intptr_t>(portHandle)) : nullptr;
     return std::make_unique<SerialPortWin32>(reporter, portName, external);
 }
 

@@ -70,8 +70,8 @@ bool SerialPortWin32::openDevice(int portNumber, int baudRate, int dataBits, int
         handle_ = externalHandle_;
     } else {
         const std::string path = win32DevicePath(portName_, portNumber);
-        HANDLE h = CreateFileW(widePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                               0, nullptr);
+        HANDLE h = CreateFileW(widePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             const DWORD error = GetLastError();
             showFailure("Blad(" + std::to_string(error) + ") otwarcia portu " + path + ". " +
@@ -126,8 +126,10 @@ bool SerialPortWin32::configure(int baudRate, int dataBits, int stopBits, char p
 }
 
 void SerialPortWin32::releaseDevice() {
-    if (event_) CloseHandle(event_);
-    else if (handle_) CloseHandle(handle_);
+    if (event_)
+        CloseHandle(event_);
+    else if (handle_)
+        CloseHandle(handle_);
     event_ = nullptr;
     handle_ = nullptr;
     noModemLines_ = false;

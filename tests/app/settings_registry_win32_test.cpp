@@ -49,9 +49,11 @@ protected:
     static std::string valueIn(HKEY root, const std::string& key, const char* name) {
         char data[256] = {};
         DWORD size = sizeof data - 1, type = 0;
-        if (RegGetValueA(root, key.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, &type, data, &size) != ERROR_SUCCESS)
+        if (RegGetValueA(root, key.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, &type, data, &size) !=
+            ERROR_SUCCESS)
             return "<brak>";
-        if (type == REG_DWORD) return "dword:" + std::to_string(static_cast<int>(*reinterpret_cast<DWORD*>(data)));
+        if (type == REG_DWORD)
+            return "dword:" + std::to_string(static_cast<int>(*reinterpret_cast<DWORD*>(data)));
         if (type == REG_SZ) return std::string("sz:") + data;
         return "type:" + std::to_string(type);
     }
@@ -105,7 +107,7 @@ TEST_F(RegistrySettingsTest, LocalMachineValuesAreCarriedOverOnceIntoTheUsersKey
 }
 
 TEST_F(RegistrySettingsTest, AllValuesInTheLocalMachineKeyAreCarriedOverToo) {
-    const char* numbers[] = {"Kasa", "Eprom235", "Kaucje", "RaportNaPodst", "baud",
+    const char* numbers[] = {"Kasa",   "Eprom235", "Kaucje", "RaportNaPodst", "baud",
                              "wToECR", "wFromECR", "wToZTX", "wFromZTX"};
     for (const char* name : numbers)
         setNumber(HKEY_LOCAL_MACHINE, name, 1);

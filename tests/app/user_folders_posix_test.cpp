@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace zelny;
 namespace fs = std::filesystem;
@@ -28,7 +28,8 @@ TEST(SettingsStorePlatform, FollowsXdgConfigHomeElseHome) {
     const auto oldXdg = saved("XDG_CONFIG_HOME"), oldHome = saved("HOME");
     ::setenv("XDG_CONFIG_HOME", (dir / "xdg").c_str(), 1);
     ::setenv("HOME", (dir / "home").c_str(), 1);
-    EXPECT_EQ(SettingsStore::platformDefault().location(), (dir / "xdg" / "KWOR S.C." / "Zelny 4.conf").string());
+    EXPECT_EQ(SettingsStore::platformDefault().location(),
+              (dir / "xdg" / "KWOR S.C." / "Zelny 4.conf").string());
     ::unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(SettingsStore::platformDefault().location(),
               (dir / "home" / ".config" / "KWOR S.C." / "Zelny 4.conf").string());

@@ -58,8 +58,8 @@ TEST(CommSettings, TimeoutsGrowWithTheCharacterTime) {
         int baud;
         std::uint32_t k;
     };
-    for (const Case c : {Case{19200, 1}, Case{9600, 2}, Case{4800, 3}, Case{2400, 5}, Case{110, 88},
-                         Case{256000, 1}}) {
+    for (const Case c :
+         {Case{19200, 1}, Case{9600, 2}, Case{4800, 3}, Case{2400, 5}, Case{110, 88}, Case{256000, 1}}) {
         SCOPED_TRACE(c.baud);
         const CommTimeoutValues t = engineTimeouts(c.baud);
         EXPECT_EQ(t.ReadIntervalTimeout, c.k);

@@ -34,15 +34,16 @@ TEST(SerialPortWin32, WithoutANameThePortNumberChoosesTheDevice) {
     SerialPortWin32 port(reporter, "");
     EXPECT_FALSE(port.Open(199, 19200, 7, 2, 'O'));
     ASSERT_EQ(reporter.lines.size(), 1u);
-    EXPECT_NE(reporter.lines[0].find(" otwarcia portu \\\\.\\COM199. "), std::string::npos) << reporter.lines[0];
+    EXPECT_NE(reporter.lines[0].find(" otwarcia portu \\\\.\\COM199. "), std::string::npos)
+        << reporter.lines[0];
 }
 
 // A handle that is no comm device stands for the telephony side's handle: the
 // port refuses it at its first comm call and leaves it open all the same.
 TEST(SerialPortWin32, ModemPathNeverClosesTheGivenHandle) {
     const auto file = std::filesystem::temp_directory_path() / "zelny4-modem-handle.tmp";
-    HANDLE handle = CreateFileW(file.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_FLAG_OVERLAPPED | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    HANDLE handle = CreateFileW(file.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                CREATE_ALWAYS, FILE_FLAG_OVERLAPPED | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
     RecordingReporter reporter;
     {
