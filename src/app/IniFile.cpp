@@ -4,6 +4,7 @@
 #include "common/Errors.h"
 #include "common/Format.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -217,6 +218,22 @@ std::optional<IniValue> IniFile::value(const std::string& group, const std::stri
             for (const Entry& e : g.entries)
                 if (e.key == key) found = decode(e.raw);
     return found;
+}
+
+std::vector<std::string> IniFile::groupNames() const {
+    std::vector<std::string> names;
+    for (const Group& g : groups_)
+        if (std::find(names.begin(), names.end(), g.name) == names.end()) names.push_back(g.name);
+    return names;
+}
+
+std::vector<std::string> IniFile::keys(const std::string& group) const {
+    std::vector<std::string> names;
+    for (const Group& g : groups_)
+        if (g.name == group)
+            for (const Entry& e : g.entries)
+                if (std::find(names.begin(), names.end(), e.key) == names.end()) names.push_back(e.key);
+    return names;
 }
 
 void IniFile::setText(const std::string& group, const std::string& key, const std::string& text) {

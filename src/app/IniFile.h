@@ -23,6 +23,10 @@ public:
     static IniFile read(const std::string& path);
 
     std::optional<IniValue> value(const std::string& group, const std::string& key) const;
+    // The groups in the order of the file, each once.
+    std::vector<std::string> groupNames() const;
+    // The keys of a group in the order of the file, each once.
+    std::vector<std::string> keys(const std::string& group) const;
     // Stores a text (or a number written as text) under group/key; other
     // groups and keys are kept as they were read.
     void setText(const std::string& group, const std::string& key, const std::string& text);

@@ -1,14 +1,13 @@
 #include "app/Recovery.h"
 
 #include "app/MainFlow.h"
-#include "app/UserFolders.h"
+#include "common/UserFolders.h"
 #include "common/Dialogs.h"
 #include "common/Errors.h"
 #include "common/Format.h"
 #include "data/TDM.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 namespace zelny {
@@ -58,7 +57,7 @@ RecoveryFile::~RecoveryFile() {
 }
 
 std::string RecoveryFile::defaultPath() {
-    return (userDataFolder() / "KWOR S.C." / "Zelny 4" / "odzysk.ztx").string();
+    return (programDataFolder() / "odzysk.ztx").string();
 }
 
 bool RecoveryFile::exists() const {

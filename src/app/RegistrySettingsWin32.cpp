@@ -1,6 +1,6 @@
 #include "app/RegistrySettings.h"
 
-#include "app/UserFolders.h"
+#include "common/UserFolders.h"
 #include "common/Errors.h"
 #include "common/Format.h"
 

@@ -82,6 +82,14 @@ SettingsStore SettingsStore::platformDefault() {
     return SettingsStore(platformSettingsStorage());
 }
 
+std::string SettingsStore::modemListFile() const {
+    return (std::filesystem::path(placementFile()).parent_path() / "Modemy.ini").string();
+}
+
+std::string SettingsStore::registerListFile() const {
+    return (std::filesystem::path(placementFile()).parent_path() / "kasy.ini").string();
+}
+
 void SettingsStore::read() {
     const StoredValues stored = storage_->readValues();
     const std::string where = storage_->location(); // after reading: the key the values came from

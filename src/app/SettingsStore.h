@@ -40,6 +40,10 @@ public:
     // "Zelny4.INI" (beside the settings file; on Windows in the user's
     // application-data folder): window placement and the like.
     std::string placementFile() const { return storage_->placementFile(); }
+    // "Modemy.ini" beside "Zelny4.INI": the modem list.
+    std::string modemListFile() const;
+    // "kasy.ini" beside "Zelny4.INI": the register list.
+    std::string registerListFile() const;
 
     StoredSettings values;
     bool firstRun = true;

@@ -7,6 +7,11 @@ namespace zelny {
 
 // The marker stored as the port when transmissions go through the modem.
 inline constexpr const char* kModemPortMarker = "@!PKABC!@";
+// The marker stored as the port when transmissions go to the built-in
+// virtual register.
+inline constexpr const char* kVirtualPortMarker = "@!KASAWIRTUALNA!@";
+// The name by which a user gives the virtual register as a port.
+inline constexpr const char* kVirtualPortName = "wirtualna";
 
 struct StoredSettings {
     int kasa = 0;

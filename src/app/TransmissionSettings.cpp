@@ -33,6 +33,10 @@ TransmissionChoice PrepareTransmissionSettings(StoredSettings& stored, const Mod
             stored.portName = "COM1";
         }
     }
+    if (stored.portName == kVirtualPortMarker) {
+        c.port = PortButton::Virtual;
+        portDone = true;
+    }
     if (!portDone) {
         const std::string upper = upperCp1250(stored.portName);
         if (upper == "COM1") {
@@ -64,8 +68,13 @@ TransmissionChoice PrepareTransmissionSettings(StoredSettings& stored, const Mod
     return c;
 }
 
+bool isVirtualPortName(const std::string& name) {
+    return name == kVirtualPortMarker || upperCp1250(name) == upperCp1250(kVirtualPortName);
+}
+
 std::string ValidatePortName(const std::string& text, const ModemPort& modem) {
     if (text.empty()) throw EZelnyError("Nazwa portu nie może być pusta !");
+    if (isVirtualPortName(text)) return kVirtualPortMarker;
     if (modem && text == modemName(modem)) return kModemPortMarker;
     return text;
 }
@@ -85,6 +94,9 @@ void AcceptTransmissionSettings(StoredSettings& stored, PortButton port, const s
         break;
     case PortButton::Modem:
         name = kModemPortMarker;
+        break;
+    case PortButton::Virtual:
+        name = kVirtualPortMarker;
         break;
     }
     stored.portName = name;

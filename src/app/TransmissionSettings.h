@@ -9,7 +9,7 @@
 
 namespace zelny {
 
-enum class PortButton { Com1, Com2, Other, Modem };
+enum class PortButton { Com1, Com2, Other, Modem, Virtual };
 
 struct TransmissionChoice {
     PortButton port = PortButton::Com1;
@@ -30,9 +30,12 @@ using ModemPort = std::optional<std::string>;
 TransmissionChoice PrepareTransmissionSettings(StoredSettings& stored, const ModemPort& modem,
                                                const std::string& portNameText);
 
+// The virtual register's marker, or its name "wirtualna" in any case.
+bool isVirtualPortName(const std::string& name);
+
 // The port name typed by the user: the modem marker when it names the port
-// the connected modem occupies, else the text itself. An empty text raises
-// EZelnyError.
+// the connected modem occupies, the virtual register's marker for
+// "wirtualna", else the text itself. An empty text raises EZelnyError.
 std::string ValidatePortName(const std::string& text, const ModemPort& modem);
 
 // The port and speed stored on OK for the chosen buttons; the other port's

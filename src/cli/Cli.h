@@ -5,6 +5,9 @@
 #include "data/Table.h"
 #include "common/Format.h"
 #include "engine/Transmission.h"
+#include "registers/RegisterList.h"
+#include "registers/RegisterRun.h"
+#include "registers/VirtualRegisterHost.h"
 
 #include <map>
 #include <optional>
@@ -39,10 +42,25 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::set<s
 
 // The model and deposit settings the desktop program stored, if it has.
 std::optional<ModelConfig> readStoredConfiguration();
-// --port / --baud over the stored transmission settings, else COM1 at 9600.
-// The modem connection is refused: the tool has no dialling of its own.
-TransmissionSettings transmissionFromArguments(const Arguments& args);
-inline const std::set<std::string> transmissionValueOptions = {"--port", "--baud"};
+// The register --register names when it names one (not "all" nor a list).
+// Raises EZelnyError for a name the register list does not hold, and a
+// usage error when --port, --baud, --model or --no-deposits come with it.
+std::optional<RegisterEntry> registerFromArguments(const Arguments& args);
+// The registers of --register when it names several ("all", "A,B,C"); none
+// otherwise.
+std::optional<std::vector<RegisterEntry>> registersFromArguments(const Arguments& args);
+
+// --port / --baud (or --register) over the stored transmission settings,
+// else COM1 at 9600. The virtual register ("--port wirtualna", or chosen in
+// the desktop program) is started in host for the model.
+// --dial NUMER places a call first through the modem on --port, or on the
+// port of --modem NAZWA from the modem list (tone dialling unless --pulse or
+// the listed modem says pulse), and hangs up after each run. The desktop
+// program's modem connection is refused: its call is not the tool's.
+TransmissionSettings transmissionFromArguments(const Arguments& args, VirtualRegisterHost& host,
+                                               const ModelConfig& model);
+inline const std::set<std::string> transmissionValueOptions = {"--port", "--baud", "--dial", "--modem", "--register"};
+inline const std::set<std::string> transmissionFlagOptions = {"--pulse"};
 
 // "5,17,23-30" -> 5, 17, 23, ..., 30 (ascending, each once).
 std::vector<int> numberList(const std::string& list);
@@ -50,8 +68,9 @@ std::vector<int> numberList(const std::string& list);
 // The clashing names of MDPowtNazwy on stderr, one a line.
 void printDuplicateNames(const Table& list);
 
-// --model / --no-deposits over the stored configuration, else the
-// fresh-machine default (ER-A235P version A with deposits).
+// --model / --no-deposits (or the model of --register) over the stored
+// configuration, else the fresh-machine default (ER-A235P version A with
+// deposits).
 ModelConfig modelFromArguments(const Arguments& args);
 // --decimal, else the decimal separator of LC_NUMERIC.
 NumberFormat numberFormatFromArguments(const Arguments& args);
@@ -91,6 +110,9 @@ int tableIndexFromName(const std::string& name);
 inline const std::set<std::string> modelValueOptions = {"--model", "--decimal"};
 inline const std::set<std::string> modelFlagOptions = {"--no-deposits"};
 
+// Prints one result line a register on stdout; ExitFailure when any failed.
+int printRegisterResults(const std::vector<RegisterEntry>& registers, const std::vector<RegisterOutcome>& outcomes);
+
 // Commands, one file each: they take the words after the command name.
 int runCheck(const std::vector<std::string>& words);
 int runConvert(const std::vector<std::string>& words);
@@ -102,5 +124,6 @@ int runReport(const std::vector<std::string>& words);
 int runPorts(const std::vector<std::string>& words);
 int runExport(const std::vector<std::string>& words);
 int runImport(const std::vector<std::string>& words);
+int runHistory(const std::vector<std::string>& words);
 
 } // namespace zelny::cli

@@ -1,9 +1,13 @@
 #include "cli/Cli.h"
 
 #include "app/SettingsStore.h"
+#include "app/TransmissionSettings.h"
 #include "common/Errors.h"
 #include "docfile/Document.h"
+#include "serial/NetworkAddress.h"
 #include "serial/SerialPort.h"
+#include "telephony/HbTAPI.h"
+#include "telephony/ModemList.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -62,6 +66,37 @@ std::optional<long> integerValue(const std::string& text) {
     return v;
 }
 
+void dialFromArguments(const Arguments& args, const SettingsStore& store, TransmissionSettings& settings) {
+    const auto number = args.value("--dial");
+    const auto modemName = args.value("--modem");
+    if (!number) {
+        if (modemName || args.has("--pulse"))
+            throw UsageError("Opcje --modem i --pulse wymagają opcji --dial z numerem telefonu.");
+        return;
+    }
+    if (modemName && args.value("--port"))
+        throw UsageError("Podaj port modemu opcją --port albo modem z listy opcją --modem, nie obie naraz.");
+    std::string digits;
+    try {
+        digits = THbTAPI::dialDigits(*number);
+    } catch (const EHbTAPI& e) {
+        throw UsageError(std::string(e.what()) + " (--dial)");
+    }
+    bool tone = !args.has("--pulse");
+    if (modemName) {
+        const ModemList list = ModemList::read(store.modemListFile());
+        const ModemSettings* modem = list.findByName(*modemName);
+        if (!modem)
+            throw EZelnyError(formatText("Na liście modemów nie ma modemu \"%s\" (lista: %s).",
+                                         {*modemName, store.modemListFile()}));
+        settings.portName = modem->port;
+        tone = tone && modem->tone;
+    } else if (!args.value("--port")) {
+        throw UsageError("Do opcji --dial podaj port modemu (--port) albo modem z listy (--modem).");
+    }
+    settings.dial = (tone ? "T" : "P") + digits;
+}
+
 } // namespace
 
 std::optional<ModelConfig> readStoredConfiguration() {
@@ -71,14 +106,66 @@ std::optional<ModelConfig> readStoredConfiguration() {
     return ModelConfig{store.values.kasa, store.values.eprom235, store.values.kaucje};
 }
 
-TransmissionSettings transmissionFromArguments(const Arguments& args) {
+namespace {
+
+std::vector<RegisterEntry> storedRegisterList(std::string& path) {
+    SettingsStore store = SettingsStore::platformDefault();
+    path = store.registerListFile();
+    return readRegisterList(path);
+}
+
+bool namesSeveral(const std::string& selection) {
+    return selection == kAllRegisters || selection.find(',') != std::string::npos;
+}
+
+void refuseWithRegister(const Arguments& args) {
+    for (const char* option : {"--port", "--baud", "--model"})
+        if (args.value(option))
+            throw UsageError(formatText("Opcji %s nie łączy się z --register: port, prędkość i model są na "
+                                        "liście kas.",
+                                        {option}));
+    if (args.has("--no-deposits"))
+        throw UsageError("Opcji --no-deposits nie łączy się z --register: kaucje są na liście kas.");
+}
+
+} // namespace
+
+std::optional<RegisterEntry> registerFromArguments(const Arguments& args) {
+    const auto selection = args.value("--register");
+    if (!selection || namesSeveral(*selection)) return std::nullopt;
+    refuseWithRegister(args);
+    if (selection->empty()) throw UsageError("Nazwa kasy (--register) nie może być pusta.");
+    std::string path;
+    const auto list = storedRegisterList(path);
+    return selectRegisters(list, *selection, path).front();
+}
+
+std::optional<std::vector<RegisterEntry>> registersFromArguments(const Arguments& args) {
+    const auto selection = args.value("--register");
+    if (!selection || !namesSeveral(*selection)) return std::nullopt;
+    refuseWithRegister(args);
+    std::string path;
+    const auto list = storedRegisterList(path);
+    return selectRegisters(list, *selection, path);
+}
+
+TransmissionSettings transmissionFromArguments(const Arguments& args, VirtualRegisterHost& host,
+                                               const ModelConfig& model) {
     SettingsStore store = SettingsStore::platformDefault();
     store.read();
     TransmissionSettings settings;
     if (!store.values.portName.empty()) settings.portName = store.values.portName;
     if (isAcceptedBaudRate(store.values.baud)) settings.baud = store.values.baud;
+    if (const auto entry = registerFromArguments(args)) {
+        settings.portName = entry->port;
+        settings.baud = entry->baud;
+        settings.registerNumber = entry->numer;
+    }
     if (const auto port = args.value("--port")) {
         if (port->empty()) throw UsageError("Nazwa portu (--port) nie może być pusta.");
+        if (isNetworkPortName(*port)) {
+            if (const NetworkAddressResult a = parseNetworkAddress(*port); !a.address) throw UsageError(a.error);
+        }
         settings.portName = *port;
     }
     if (const auto baud = args.value("--baud")) {
@@ -90,10 +177,22 @@ TransmissionSettings transmissionFromArguments(const Arguments& args) {
                            {*baud}));
         settings.baud = static_cast<int>(*v);
     }
+    dialFromArguments(args, store, settings);
     if (settings.portName == kModemPortMarker)
         throw EZelnyError("W ustawieniach transmisji wybrano połączenie przez modem, którego zelny4-cli nie "
                           "obsługuje. Podaj port szeregowy opcją --port.");
+    settings.portName = host.portFor(settings.portName, model, settings.registerNumber);
     return settings;
+}
+
+int printRegisterResults(const std::vector<RegisterEntry>& registers, const std::vector<RegisterOutcome>& outcomes) {
+    bool failed = false;
+    for (std::size_t i = 0; i < registers.size(); ++i) {
+        std::cout << resultLine(registers[i], outcomes[i]) << '\n';
+        failed = failed || !outcomes[i].ok;
+    }
+    std::cout << std::flush;
+    return failed ? ExitFailure : ExitOk;
 }
 
 std::vector<int> numberList(const std::string& list) {
@@ -133,6 +232,7 @@ void printDuplicateNames(const Table& list) {
 }
 
 ModelConfig modelFromArguments(const Arguments& args) {
+    if (const auto entry = registerFromArguments(args)) return entry->modelConfig();
     ModelConfig config = readStoredConfiguration().value_or(ModelConfig{});
     if (const auto model = args.value("--model")) {
         const ModelEntry* entry = nullptr;
@@ -218,12 +318,8 @@ int sectionsFromList(const std::string& list) {
 }
 
 std::string recordCountLine(int sectionIndex, int count) {
-    const int tens = count % 100, ones = count % 10;
-    const char* noun = "rekordów";
-    if (count == 1)
-        noun = "rekord";
-    else if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14))
-        noun = "rekordy";
+    static const char* const nouns[] = {"rekord", "rekordy", "rekordów"};
+    const char* noun = nouns[pluralForm(count)];
     return formatText("%s: %d %s", {sectionNames.at(static_cast<std::size_t>(sectionIndex)), count, noun});
 }
 

@@ -24,6 +24,10 @@ int runEngine(const std::vector<std::string>& words) {
     const std::string l = switches.SwitchValue('L');
     const char letter = l.empty() ? 'W' : l[0];
 
+    // The virtual register plays the model the desktop program is set to.
+    VirtualRegisterHost host;
+    const std::string port =
+        host.portFor(args.value("--port").value_or(""), readStoredConfiguration().value_or(ModelConfig{}));
     SystemClock clock;
     TerminalDisplay display(letter, std::cout);
     Engine engine(&display, clock);
@@ -31,7 +35,7 @@ int runEngine(const std::vector<std::string>& words) {
     EngineRunResult result;
     {
         StopOnInterrupt stop(engine.StopRequested);
-        result = engine.EngineRun(parameters, args.value("--port").value_or(""));
+        result = engine.EngineRun(parameters, port);
     }
     if (result.code == 0) return ExitOk;
     std::cout << std::flush;

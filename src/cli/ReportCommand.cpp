@@ -5,6 +5,7 @@
 #include "cli/TerminalDialogs.h"
 #include "common/Errors.h"
 #include "exchange/SalesReport.h"
+#include "history/HistoryArchive.h"
 
 #include <clocale>
 #include <ctime>
@@ -33,12 +34,15 @@ int runReport(const std::vector<std::string>& rawWords) {
         if (w == "-o") w = "--output";
     std::set<std::string> values = modelValueOptions;
     values.insert(transmissionValueOptions.begin(), transmissionValueOptions.end());
-    values.insert("--output");
+    values.insert({"--output", "--register"});
     std::set<std::string> flags = modelFlagOptions;
-    flags.insert("--from-register");
+    flags.insert({"--from-register", "--no-history"});
+    flags.insert(transmissionFlagOptions.begin(), transmissionFlagOptions.end());
     const Arguments args = parseArguments(words, values, flags);
 
     const bool fromRegister = args.has("--from-register");
+    if (!fromRegister && (args.has("--no-history") || args.value("--register")))
+        throw UsageError("Opcje --no-history i --register dotyczą tylko raportu z danych kasy (--from-register).");
     if (args.positional.size() != (fromRegister ? 1u : 2u))
         throw UsageError(fromRegister ? "Polecenie report --from-register wymaga listy sekcji."
                                       : "Polecenie report wymaga listy sekcji i pliku dokumentu "
@@ -47,8 +51,11 @@ int runReport(const std::vector<std::string>& rawWords) {
     const auto output = args.value("--output");
     if (!output || output->empty()) throw UsageError("Polecenie report wymaga pliku raportu (-o PLIK).");
 
-    const TransmissionSettings settings = transmissionFromArguments(args);
+    if (registersFromArguments(args))
+        throw UsageError("Raport z kasy (--from-register) powstaje z jednej kasy: podaj jedną nazwę w --register.");
+    VirtualRegisterHost host;
     DocumentSession session(args);
+    const TransmissionSettings settings = transmissionFromArguments(args, host, session.profile.config());
     TerminalDialogs dialogs(session.dm, settings);
     const ReportSections ticked{(bits & SectionGroups) != 0, (bits & SectionCodes) != 0,
                                 (bits & SectionDeposits) != 0};
@@ -76,6 +83,11 @@ int runReport(const std::vector<std::string>& rawWords) {
     }
     SalesReport report(session.dm, session.profile, dialogs, systemExchangeFileNames(),
                        session.doc.numberFormat(), localDateTime);
+    HistoryArchive archive(defaultHistoryPath(), [&] {
+        return registerIdentityOf(args.value("--register").value_or(""), settings.portName,
+                                  session.profile.config());
+    });
+    if (fromRegister && !args.has("--no-history")) report.readingSink = &archive;
     report.Run(*output, ticked, fromRegister ? ReportBasis::Register : ReportBasis::Editor);
     std::cout << "Zapisano raport w pliku \"" << *output << "\".\n";
     return ExitOk;

@@ -7,6 +7,8 @@
 #include "docfile/FileIo.h"
 #include "exchange/EditorCommands.h"
 #include "exchange/RegisterOperations.h"
+#include "history/HistoryArchive.h"
+#include "registers/RegisterJobs.h"
 
 #include <iostream>
 
@@ -21,11 +23,19 @@ std::set<std::string> transferValueOptions(std::initializer_list<std::string> mo
     return options;
 }
 
+std::set<std::string> transferFlagOptions(std::initializer_list<std::string> more) {
+    std::set<std::string> flags = modelFlagOptions;
+    flags.insert(transmissionFlagOptions.begin(), transmissionFlagOptions.end());
+    flags.insert(more);
+    return flags;
+}
+
 // The document session with the person interface and the operations of
 // the three editors.
 struct TransferSession {
-    TransmissionSettings settings;
+    VirtualRegisterHost host; // ends last: the port is closed by then
     DocumentSession document;
+    TransmissionSettings settings;
     TerminalDialogs dialogs;
     ExchangeFileNames files = systemExchangeFileNames();
     GroupOperations groups{document.dm, document.profile, dialogs, files};
@@ -33,7 +43,8 @@ struct TransferSession {
     DepositOperations deposits{document.dm, document.profile, dialogs, files};
 
     explicit TransferSession(const Arguments& args)
-        : settings(transmissionFromArguments(args)), document(args), dialogs(document.dm, settings) {}
+        : document(args), settings(transmissionFromArguments(args, host, document.profile.config())),
+          dialogs(document.dm, settings) {}
 
     void requireTable(int index) const { document.requireTable(index); }
 };
@@ -51,16 +62,36 @@ std::vector<Bookmark> codeSelection(Table& codes, const std::vector<int>& number
     return selection;
 }
 
+// The command on the registers --register names when it names several:
+// one result line each, on all of them at once.
+std::optional<int> runOnRegisters(const Arguments& args, const RegisterWork& work) {
+    const auto registers = registersFromArguments(args);
+    if (!registers) return std::nullopt;
+    VirtualRegisterHost host;
+    RegisterRun run(*registers, host);
+    std::vector<RegisterOutcome> outcomes;
+    {
+        StopOnInterrupt stop(run.stopRequest());
+        outcomes = run.run(work);
+    }
+    return printRegisterResults(*registers, outcomes);
+}
+
 } // namespace
 
 int runSend(const std::vector<std::string>& words) {
-    const Arguments args = parseArguments(words, transferValueOptions({"--only"}), modelFlagOptions);
+    const Arguments args = parseArguments(words, transferValueOptions({"--only"}), transferFlagOptions({}));
     if (args.positional.size() != 2) throw UsageError("Polecenie send wymaga nazwy tabeli i pliku.");
     const int index = tableIndexFromName(args.positional[0]);
     const std::string& file = args.positional[1];
     const auto only = args.value("--only");
     if (only && index != 1) throw UsageError("Opcja --only dotyczy tylko tabeli kody.");
     const std::vector<int> numbers = only ? numberList(*only) : std::vector<int>{};
+
+    if (only && args.value("--register") && registersFromArguments(args))
+        throw UsageError("Opcji --only nie łączy się z wysyłaniem do kilku kas.");
+    if (const auto status = runOnRegisters(args, sendTableWork(file, index, numberFormatFromArguments(args))))
+        return *status;
 
     TransferSession s(args);
     s.requireTable(index);
@@ -87,35 +118,32 @@ int runSend(const std::vector<std::string>& words) {
 }
 
 int runDeleteCodes(const std::vector<std::string>& words) {
-    std::set<std::string> flags = modelFlagOptions;
-    flags.insert("--yes");
-    const Arguments args = parseArguments(words, transferValueOptions({}), flags);
+    const Arguments args = parseArguments(words, transferValueOptions({}), transferFlagOptions({"--yes"}));
     if (args.positional.size() != 1)
         throw UsageError("Polecenie delete-codes wymaga listy numerów kodów, np. 5,17,23-30.");
     const std::vector<int> numbers = numberList(args.positional[0]);
 
-    TransferSession s(args);
-    Table& codes = s.document.dm.MDKody;
-    for (const int n : numbers) {
-        PendingAppend record(codes);
-        codes.setInteger("Numer", n);
-        codes.setInteger("Grupa", 1); // required by the table, not carried by a deletion record
-        record.post();
-    }
-    std::vector<Bookmark> selection;
-    for (int row = 0; row < codes.recordCount(); ++row)
-        selection.push_back(codes.bookmarkAt(row));
     // What is deleted in the register cannot be brought back: someone says
     // so, on the terminal or with --yes.
-    if (!args.has("--yes")) {
+    const auto confirmed = [&](Dialogs& dialogs) {
+        if (args.has("--yes")) return true;
         if (!inputIsTerminal())
-            throw EZelnyError(
-                "Kasowanie kodów w kasie wymaga potwierdzenia: bez terminala podaj opcję --yes.");
-        if (!ConfirmDeleteInRegister(s.dialogs, static_cast<int>(selection.size()))) {
-            printError("Nic nie skasowano.");
-            return ExitFailure;
-        }
+            throw EZelnyError("Kasowanie kodów w kasie wymaga potwierdzenia: bez terminala podaj opcję --yes.");
+        if (ConfirmDeleteInRegister(dialogs, static_cast<int>(numbers.size()))) return true;
+        printError("Nic nie skasowano.");
+        return false;
+    };
+    if (registersFromArguments(args)) {
+        const ModelProfile profile;
+        const TDM dm(profile);
+        TerminalDialogs asking(dm, TransmissionSettings{});
+        if (!confirmed(asking)) return ExitFailure;
+        return *runOnRegisters(args, deleteCodesWork(numbers));
     }
+
+    TransferSession s(args);
+    const std::vector<Bookmark> selection = appendDeletionRecords(s.document.dm.MDKody, numbers);
+    if (!confirmed(s.dialogs)) return ExitFailure;
     s.codes.DeleteSelectedCodes(selection);
     std::cout << "Skasowano w kasie. " << recordCountLine(1, static_cast<int>(selection.size())) << '\n';
     return ExitOk;
@@ -126,20 +154,40 @@ int runRead(const std::vector<std::string>& rawWords) {
     std::vector<std::string> words = rawWords;
     for (std::string& w : words)
         if (w == "-o") w = "--output";
-    const Arguments args = parseArguments(words, transferValueOptions({"--output"}), [] {
-        auto flags = modelFlagOptions;
-        flags.insert("--counters");
-        return flags;
+    const Arguments args = parseArguments(words, transferValueOptions({"--output", "--register"}), [] {
+        return transferFlagOptions({"--counters", "--no-history"});
     }());
     if (args.positional.size() != 1) throw UsageError("Polecenie read wymaga nazwy tabeli.");
     const int index = tableIndexFromName(args.positional[0]);
     const auto output = args.value("--output");
     if (!output || output->empty()) throw UsageError("Polecenie read wymaga pliku wyjściowego (-o PLIK).");
 
+    if (!args.has("--counters") && args.has("--no-history"))
+        throw UsageError("Opcja --no-history dotyczy tylko odczytu z licznikami (--counters).");
+    const bool several = registersFromArguments(args).has_value();
+    if (several && output->find("{kasa}") == std::string::npos)
+        throw UsageError("Przy odczycie z kilku kas nazwa pliku (-o) musi zawierać {kasa}, aby każda kasa miała "
+                         "swój plik.");
+    if (!args.value("--register") && output->find("{kasa}") != std::string::npos)
+        throw UsageError("{kasa} w nazwie pliku (-o) wymaga opcji --register.");
+    if (const auto status = runOnRegisters(
+            args, readTableWork(index, args.has("--counters"), !args.has("--no-history"), *output,
+                                       numberFormatFromArguments(args))))
+        return *status;
+
     TransferSession s(args);
     s.requireTable(index);
-    checkSaveTarget(*output); // before the register is asked anything
+    const std::string file =
+        outputFileName(*output, args.value("--register").value_or(""), today());
+    checkSaveTarget(file); // before the register is asked anything
     const ReadChoice choice{args.has("--counters"), true};
+    HistoryArchive archive(defaultHistoryPath(), [&] {
+        return registerIdentityOf(args.value("--register").value_or(""), s.settings.portName,
+                                  s.document.profile.config());
+    });
+    if (!args.has("--no-history"))
+        for (RegisterOperations* o : std::initializer_list<RegisterOperations*>{&s.groups, &s.codes, &s.deposits})
+            o->readingSink = &archive;
     std::string totals;
     const NumberFormat money = moneyFormatOfLocale(s.document.doc.numberFormat().decimalSeparator);
     if (index == 0) {
@@ -152,7 +200,7 @@ int runRead(const std::vector<std::string>& rawWords) {
         s.deposits.ReadDeposits(choice);
         totals = s.deposits.TotalsMessage(money);
     }
-    s.document.doc.SaveDocument(*output, 1 << index);
+    s.document.doc.SaveDocument(file, 1 << index);
     std::cout << recordCountLine(index, s.document.dm.TableByIndex(index)->recordCount()) << '\n';
     if (choice.withCounters) std::cout << terminalText(totals) << '\n';
     return ExitOk;

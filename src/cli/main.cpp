@@ -23,18 +23,20 @@ const Command commands[] = {
     {"ports", "ports", runPorts},
     {"engine", "engine [--port NAZWA] PARAMETRY", runEngine},
     {"send",
-     "send grupy|kody|kaucje PLIK [--only 5,17,23-30] [--port NAZWA] [--baud N] [--model M] [--no-deposits] "
-     "[--decimal SEP]",
+     "send grupy|kody|kaucje PLIK [--only 5,17,23-30] [--port NAZWA] [--baud N] [--dial NUMER [--modem NAZWA] [--pulse]] "
+     "[--model M] [--no-deposits] [--register KASY] [--decimal SEP]",
      runSend},
-    {"delete-codes", "delete-codes 5,17,23-30 [--yes] [--port NAZWA] [--baud N] [--model M] [--no-deposits]",
+    {"delete-codes",
+     "delete-codes 5,17,23-30 [--yes] [--port NAZWA] [--baud N] [--dial NUMER [--modem NAZWA] [--pulse]] [--model M] "
+     "[--no-deposits] [--register KASY]",
      runDeleteCodes},
     {"read",
-     "read grupy|kody|kaucje -o PLIK [--counters] [--port NAZWA] [--baud N] [--model M] [--no-deposits] "
-     "[--decimal SEP]",
+     "read grupy|kody|kaucje -o PLIK [--counters [--no-history]] [--port NAZWA] [--baud N] [--dial NUMER [--modem NAZWA] "
+     "[--pulse]] [--model M] [--no-deposits] [--register KASY] [--decimal SEP]",
      runRead},
     {"report",
-     "report grupy,kody,kaucje DOKUMENT|--from-register -o PLIK [--port NAZWA] [--baud N] [--model M] "
-     "[--no-deposits] [--decimal SEP]",
+     "report grupy,kody,kaucje DOKUMENT|--from-register [--no-history] -o PLIK [--port NAZWA] [--baud N] [--dial NUMER "
+     "[--modem NAZWA] [--pulse]] [--model M] [--no-deposits] [--register KASA] [--decimal SEP]",
      runReport},
     {"export",
      "export grupy|kody|kaucje DOKUMENT -o PLIK.csv|PLIK.xlsx [--counters] [--model M] [--no-deposits]",
@@ -43,6 +45,13 @@ const Command commands[] = {
      "import grupy|kody|kaucje PLIK.csv|PLIK.xlsx -o DOKUMENT [--into ISTNIEJĄCY] [--mode replace|merge] "
      "[--skip-invalid] [--model M] [--no-deposits] [--decimal SEP]",
      runImport},
+    {"history",
+     "history list [--register NAZWA]\n"
+     "  zelny4-cli history report --from RRRR-MM-DD --to RRRR-MM-DD --table grupy|kody|kaucje [--register NAZWA] "
+     "[--top N] [-o PLIK.csv|PLIK.xlsx]\n"
+     "  zelny4-cli history import DOKUMENT --date RRRR-MM-DD [--register NAZWA] [--model M] [--no-deposits] "
+     "[--decimal SEP]",
+     runHistory},
 };
 
 void printUsage(std::ostream& out) {
@@ -58,17 +67,32 @@ void printUsage(std::ostream& out) {
            "nie ma,\n"
            "COM1 i 9600. ports wypisuje porty szeregowe tego komputera (ścieżka, po niej opis "
            "urządzenia USB),\n"
-           "nie otwierając żadnego. --only (send kody) wysyła tylko kody o podanych numerach. Ctrl+C "
+           "nie otwierając żadnego. --port wirtualna: wbudowana kasa wirtualna (do nauki i prób), jej stan\n"
+           "w $XDG_DATA_HOME/KWOR S.C./Zelny 4/kasa-wirtualna.txt. --register bierze port, prędkość i model z\n"
+           "listy kas (kasy.ini obok pliku ustawień): NAZWA, NAZWA1,NAZWA2 albo all (wszystkie naraz, po jednym\n"
+           "wierszu wyniku na kasę). W pliku read -o {kasa} to nazwa kasy, {data} dzisiejsza data (RRRR-MM-DD).\n"
+           "--only (send kody) wysyła tylko kody o podanych numerach. Ctrl+C "
            "(także SIGTERM i SIGHUP)\n"
            "przerywa transmisję. engine wypisuje przebieg transmisji na stdout, pozostałe polecenia na "
            "stderr.\n"
+           "Połączenie modemowe (send, delete-codes, read, report): --dial NUMER najpierw dzwoni przez "
+           "modem na porcie --port\n"
+           "albo przez modem --modem NAZWA z listy modemów programu Zelny 4 (wybieranie tonowe, "
+           "--pulse: impulsowe),\n"
+           "a po transmisji rozłącza.\n"
            "export zapisuje tabelę dokumentu jako arkusz CSV albo XLSX (--counters: z licznikami "
            "sprzedaży).\n"
            "import wczytuje arkusz do tabeli: nowego dokumentu albo dokumentu --into; --mode merge "
            "(domyślnie)\n"
            "zmienia rekordy o tych samych numerach i dodaje nowe, replace najpierw opróżnia tabelę. Gdy "
            "któryś\n"
-           "wiersz jest błędny, nic nie jest importowane, chyba że podano --skip-invalid.\n";
+           "wiersz jest błędny, nic nie jest importowane, chyba że podano --skip-invalid.\n"
+           "read --counters zapisuje odczyt w historii sprzedaży (--no-history: nie zapisuje; --register: "
+           "nazwa kasy,\n"
+           "domyślnie port, numer kasy i model). history report liczy sprzedaż z okresu z kolejnych "
+           "odczytów tej samej kasy;\n"
+           "bez -o wypisuje wiersze na stdout. history import zapisuje dokument z licznikami jako odczyt z "
+           "końca podanego dnia.\n";
 }
 
 } // namespace

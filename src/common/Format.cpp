@@ -49,6 +49,13 @@ std::string pad(const std::string& s, int width, bool left, char fill, WidthUnit
 
 } // namespace
 
+int pluralForm(long long count) {
+    const long long tens = count % 100, ones = count % 10;
+    if (count == 1) return 0;
+    if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14)) return 1;
+    return 2;
+}
+
 std::string shortestNumber(double value, char decimalSeparator) {
     if (value == 0) return "0";
     char buf[400];

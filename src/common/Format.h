@@ -63,6 +63,11 @@ std::string formatText(std::string_view format, std::initializer_list<FormatArg>
                        const NumberFormat& numbers = NumberFormat::plain(),
                        WidthUnit unit = WidthUnit::Utf8Characters);
 
+// Which of the three Polish noun forms goes with a count: 0 for one
+// ("1 kod"), 1 for the few ("3 kody", "22 kody"), 2 for the many ("5 kodów",
+// "12 kodów", "0 kodów").
+int pluralForm(long long count);
+
 // A number in its shortest exact decimal form (9, -1, 1000000, 999999.99).
 std::string shortestNumber(double value, char decimalSeparator = '.');
 

@@ -165,7 +165,9 @@ bool Engine::Run::readSwitches(std::string_view parameters) {
 bool Engine::Run::dialWhenAsked(const std::string& portName, int portHandle) {
     if (!switches.HasSwitch('D')) return true;
     const std::string phone = switches.SwitchValue('D');
-    if (phone.size() < 5 || (phone.front() != 'T' && phone.front() != 'P')) {
+    // "T" or "P" and at least one dial character: a short extension number
+    // is a number too.
+    if (phone.size() < 2 || (phone.front() != 'T' && phone.front() != 'P')) {
         errors.SetError(err::kBadPhone, false);
         return false;
     }

@@ -59,7 +59,7 @@ void CopyRegisterTable(TDM& dm, Table& source, Table& target, bool emptyFirst) {
     }
 }
 
-void RegisterOperations::readStep(const std::string& path, std::string_view tail, Table& registerTable,
+void RegisterOperations::readStep(int index, const std::string& path, std::string_view tail, Table& registerTable,
                                   Table& editor, const RecordParser& parser, const ReadChoice& choice,
                                   const std::function<void()>& zeroTotals) {
     ExchangeFileCleanup cleanup(path);
@@ -71,6 +71,14 @@ void RegisterOperations::readStep(const std::string& path, std::string_view tail
         dm_.Modified = true;
         CopyRegisterTable(dm_, registerTable, editor, choice.emptyEditor);
     });
+    if (!choice.withCounters || !readingSink) return;
+    try {
+        readingSink->countersRead(index, registerTable);
+    } catch (const EZelnyError& e) {
+        dialogs_.tell(formatText("Odczyt z kasy się udał, ale nie został zapisany w historii sprzedaży:\r\n%s",
+                                 {e.what()}),
+                      Severity::Warning);
+    }
 }
 
 void RegisterOperations::sendStep(const std::string& waitMessage, const std::string& path,
@@ -98,7 +106,7 @@ void GroupOperations::ReadGroups(const ReadChoice& choice) {
         add(dailyTotal, t, "LDW");
         add(periodicTotal, t, "LOW");
     };
-    readStep(files_.groups, choice.withCounters ? " /T01 /AABDEIJ /XU" : " /T01 /AABDE /XU",
+    readStep(0, files_.groups, choice.withCounters ? " /T01 /AABDEIJ /XU" : " /T01 /AABDE /XU",
              dm_.MDGrupyWKasie, dm_.MDGrupy, parser, choice,
              [this] { dailyTotal = periodicTotal = Currency{}; });
 }
@@ -128,7 +136,7 @@ void CodeOperations::ReadCodes(const ReadChoice& choice) {
         }
         add(*total, t, "LDW");
     };
-    readStep(files_.codes, choice.withCounters ? " /T11 /AABDEI /XU" : " /T11 /AABDE /XU", dm_.MDKodyWKasie,
+    readStep(1, files_.codes, choice.withCounters ? " /T11 /AABDEI /XU" : " /T11 /AABDE /XU", dm_.MDKodyWKasie,
              dm_.MDKody, parser, choice,
              [this] { salesTotal = depositIssueTotal = depositReturnTotal = Currency{}; });
 }
@@ -174,7 +182,7 @@ void DepositOperations::ReadDeposits(const ReadChoice& choice) {
         add(issueTotal, t, "LDWw");
         add(returnTotal, t, "LDWz");
     };
-    readStep(files_.deposits, choice.withCounters ? " /XU /T19 /AADIJ" : " /XU /T19 /AAD", dm_.MDKaucjeWKasie,
+    readStep(2, files_.deposits, choice.withCounters ? " /XU /T19 /AADIJ" : " /XU /T19 /AAD", dm_.MDKaucjeWKasie,
              dm_.MDKaucje, parser, choice, [this] { issueTotal = returnTotal = Currency{}; });
 }
 

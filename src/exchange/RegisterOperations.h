@@ -8,6 +8,7 @@
 #include "common/Dialogs.h"
 #include "common/Format.h"
 #include "exchange/ExchangeFiles.h"
+#include "exchange/ReadingSink.h"
 
 #include <functional>
 #include <string>
@@ -39,10 +40,14 @@ public:
     RegisterOperations(TDM& dm, const ModelProfile& profile, Dialogs& dialogs, ExchangeFileNames files)
         : dm_(dm), profile_(profile), dialogs_(dialogs), files_(std::move(files)) {}
 
+    // Given every successful read with counters (the sales history); none: kept nowhere.
+    ReadingSink* readingSink = nullptr;
+
 protected:
     // Runs the transmission into path, then (behind the wait window) empties
-    // registerTable, parses the file into it and copies it into editor.
-    void readStep(const std::string& path, std::string_view tail, Table& registerTable, Table& editor,
+    // registerTable, parses the file into it and copies it into editor. A
+    // read with counters then goes to the reading sink.
+    void readStep(int index, const std::string& path, std::string_view tail, Table& registerTable, Table& editor,
                   const RecordParser& parser, const ReadChoice& choice,
                   const std::function<void()>& zeroTotals);
     // Behind the wait window: checks, writes the file; then the transmission.

@@ -177,9 +177,14 @@ void SalesReport::readFromRegister(const ReportSections& sections) {
         }
     } unlock{onRegisterRead};
     const int tables = SourceSections(sections, profile_);
-    if (tables & SectionGroups) GroupOperations(dm_, profile_, dialogs_, files_).ReadGroups(choice);
-    if (tables & SectionCodes) CodeOperations(dm_, profile_, dialogs_, files_).ReadCodes(choice);
-    if (tables & SectionDeposits) DepositOperations(dm_, profile_, dialogs_, files_).ReadDeposits(choice);
+    const auto withSink = [this](auto operations) {
+        operations.readingSink = readingSink;
+        return operations;
+    };
+    if (tables & SectionGroups) withSink(GroupOperations(dm_, profile_, dialogs_, files_)).ReadGroups(choice);
+    if (tables & SectionCodes) withSink(CodeOperations(dm_, profile_, dialogs_, files_)).ReadCodes(choice);
+    if (tables & SectionDeposits)
+        withSink(DepositOperations(dm_, profile_, dialogs_, files_)).ReadDeposits(choice);
 }
 
 void SalesReport::Run(const std::string& fileName, const ReportSections& ticked, ReportBasis basis) {

@@ -7,6 +7,7 @@
 #include "common/Dialogs.h"
 #include "common/Format.h"
 #include "exchange/ExchangeFiles.h"
+#include "exchange/ReadingSink.h"
 
 #include <functional>
 #include <string>
@@ -58,6 +59,8 @@ public:
     // Called around the reads from the register, so that the read dialog
     // can show its two ticks set and locked meanwhile.
     std::function<void(bool reading)> onRegisterRead;
+    // Given the tables read from the register (the sales history); none: kept nowhere.
+    ReadingSink* readingSink = nullptr;
 
 private:
     void readFromRegister(const ReportSections& sections);

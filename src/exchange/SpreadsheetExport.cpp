@@ -15,24 +15,12 @@ namespace zelny {
 
 namespace {
 
-// "1234.5" from 12345000 units: the exact amount, trailing zeros dropped.
-std::string plainCurrency(Currency c) {
-    const std::int64_t whole = c.units / Currency::scale;
-    std::int64_t fraction = std::llabs(c.units % Currency::scale);
-    std::string text = (c.units < 0 && whole == 0 ? "-" : "") + std::to_string(whole);
-    if (fraction == 0) return text;
-    std::string digits = std::to_string(fraction + Currency::scale).substr(1);
-    while (digits.back() == '0')
-        digits.pop_back();
-    return text + "." + digits;
-}
-
 SheetCell cellOf(const Table& t, int row, const SheetColumn& column) {
     const Value& v = t.valueAt(row, column.field);
     if (isNull(v)) return {};
     const FieldDef& f = t.fields()[column.field];
     if (const auto* c = std::get_if<Currency>(&v))
-        return SheetCell::makeNumber(plainCurrency(*c), column.decimals);
+        return SheetCell::makeNumber(plainDecimal(c->units, Currency::scale), column.decimals);
     if (const auto* d = std::get_if<double>(&v))
         return SheetCell::makeNumber(shortestNumber(*d), column.decimals);
     if (const auto* i = std::get_if<std::int64_t>(&v)) return SheetCell::makeNumber(std::to_string(*i), 0);
@@ -46,6 +34,17 @@ std::string lowerAscii(std::string s) {
 }
 
 } // namespace
+
+std::string plainDecimal(std::int64_t value, std::int64_t scale) {
+    const std::int64_t whole = value / scale;
+    std::int64_t fraction = std::llabs(value % scale);
+    std::string text = (value < 0 && whole == 0 ? "-" : "") + std::to_string(whole);
+    if (fraction == 0) return text;
+    std::string digits = std::to_string(fraction + scale).substr(1);
+    while (digits.back() == '0')
+        digits.pop_back();
+    return text + "." + digits;
+}
 
 SheetFormat sheetFormatOf(const std::string& fileName) {
     const std::string name = lowerAscii(fileName);
@@ -74,13 +73,16 @@ Sheet tableSheet(const Table& table, bool counters) {
 }
 
 void ExportTable(Table& table, int index, const std::string& fileName, bool counters) {
-    const SheetFormat format = sheetFormatOf(fileName);
+    sheetFormatOf(fileName); // a wrong name is refused before anything else
     StorePendingEdit(table);
-    const Sheet sheet = tableSheet(table, counters);
-    if (format == SheetFormat::Csv)
+    writeSheet(tableSheet(table, counters), sectionNames.at(static_cast<std::size_t>(index)), fileName);
+}
+
+void writeSheet(const Sheet& sheet, const std::string& sheetName, const std::string& fileName) {
+    if (sheetFormatOf(fileName) == SheetFormat::Csv)
         writeFileSafely(fileName, writeCsv(sheet));
     else
-        writeXlsx(sheet, sectionNames.at(static_cast<std::size_t>(index)), fileName);
+        writeXlsx(sheet, sheetName, fileName);
 }
 
 void keepCountersOnLoad(DocumentFile& doc, const NumberFormat& numbers) {

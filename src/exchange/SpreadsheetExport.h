@@ -5,6 +5,7 @@
 #include "docfile/Document.h"
 #include "exchange/Sheet.h"
 
+#include <cstdint>
 #include <string>
 
 namespace zelny {
@@ -13,6 +14,14 @@ enum class SheetFormat { Csv, Xlsx };
 
 // By the extension, ".csv" or ".xlsx" in any case; another one is refused.
 SheetFormat sheetFormatOf(const std::string& fileName);
+
+// "1234.5" from 12345000 at scale 10000: the exact value, trailing zeros
+// dropped, as a sheet's number cell holds it.
+std::string plainDecimal(std::int64_t value, std::int64_t scale);
+
+// Writes a sheet as CSV or XLSX by the file's extension, replacing the file
+// only once written whole; a target that is not a regular file is refused.
+void writeSheet(const Sheet& sheet, const std::string& sheetName, const std::string& fileName);
 
 // The header and the records of a table; the cursor does not move.
 Sheet tableSheet(const Table& table, bool counters);

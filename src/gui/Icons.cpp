@@ -89,6 +89,22 @@ void reports(QPainter& p) {
     p.drawLine(QPointF(9, 11), QPointF(22, 11));
 }
 
+// A line of sales over an axis, for the sales history.
+void history(QPainter& p) {
+    p.setPen(QPen(Outline, 1.4));
+    p.drawLine(QPointF(4, 4), QPointF(4, 28));
+    p.drawLine(QPointF(4, 28), QPointF(29, 28));
+    p.setPen(Qt::NoPen);
+    const double heights[] = {6, 10, 8, 14, 18};
+    for (int i = 0; i < 5; ++i) {
+        p.setBrush(QColor(150, 190, 230));
+        p.drawRect(QRectF(7 + i * 4.4, 27 - heights[i], 3.2, heights[i]));
+    }
+    p.setPen(QPen(QColor(210, 70, 50), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF line[] = {QPointF(7, 17), QPointF(13, 13), QPointF(18, 15), QPointF(23, 9), QPointF(28, 4)};
+    p.drawPolyline(line, 5);
+}
+
 void groups(QPainter& p) {
     const QColor colours[] = {QColor(220, 90, 80), QColor(90, 160, 220), QColor(110, 180, 90)};
     for (int i = 0; i < 3; ++i) {
@@ -229,6 +245,9 @@ void draw(QPainter& p, IconKind kind) {
         break;
     case IconKind::Reports:
         reports(p);
+        break;
+    case IconKind::History:
+        history(p);
         break;
     case IconKind::Groups:
         groups(p);

@@ -9,6 +9,7 @@ enum class IconKind {
     Open,
     Save,
     Reports,
+    History,
     Groups,
     Codes,
     Deposits,

@@ -1,5 +1,10 @@
 #include "gui/Program.h"
 
+#include "registers/RegisterJobs.h"
+#include "registers/VirtualRegisterHost.h"
+#include "gui/registers/TFormKasy.h"
+#include "gui/registers/TFormWysylanieDoKas.h"
+
 #include "app/Configuration.h"
 #include "app/DocumentFiles.h"
 #include "gui/app/FileAssociation.h"
@@ -24,11 +29,19 @@
 #include "gui/exchange/TFormKody.h"
 #include "gui/exchange/TFormPowtNazwy.h"
 #include "gui/exchange/TFormRaporty.h"
+#include "gui/history/TFormHistoria.h"
+#include "history/HistoryArchive.h"
 #include "gui/QtDialogs.h"
 #include "gui/SystemLocale.h"
+#include "gui/telephony/ModemListDialog.h"
+#include "gui/telephony/TFormECRModem.h"
+#include "gui/telephony/TFormModem.h"
+#include "serial/PlatformPort.h"
+#include "telephony/ModemList.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QToolButton>
 #include <QDir>
 
 namespace zelny {
@@ -58,18 +71,54 @@ void Program::createCore(const ProgramOptions& options) {
     recovery_ = std::make_unique<RecoveryFile>(RecoveryFile::defaultPath(), *documents_, *dm_);
 }
 
+TransmissionSettings Program::transmissionSettings() {
+    TransmissionSettings s{settings_.values.portName, settings_.values.baud};
+    if (s.portName == kModemPortMarker && modemConnection_.up()) s.portHandle = modemConnection_.handle;
+    s.portName = virtualRegister_->portFor(s.portName, profile_->config());
+    return s;
+}
+
+void Program::sendToRegisters(int tableIndex, const std::vector<RegisterEntry>& registers) {
+    const EditorTableDocument document(*dm_, tableIndex, systemNumberFormat());
+    RegisterRun run(registers, *virtualRegister_);
+    formWysylanieDoKas_->setWindowModality(Qt::ApplicationModal);
+    formWysylanieDoKas_->run(run, [&] { return run.run(sendTableWork(document.path(), tableIndex, systemNumberFormat())); });
+    formWysylanieDoKas_->exec();
+}
+
 void Program::createWindows(const ProgramOptions& options) {
+    virtualRegister_ = options.virtualRegisterState.empty()
+                           ? std::make_unique<VirtualRegisterHost>()
+                           : std::make_unique<VirtualRegisterHost>(options.virtualRegisterState);
     formWait_ = std::make_unique<TFormWait>();
     dialogs_ =
         options.makeDialogs ? options.makeDialogs(*formWait_) : std::make_unique<QtDialogs>(*formWait_);
-    // The modem connection is not offered by this window set, so no modem
-    // port is ever occupied.
+    // The modem's port while its connection is established (the main
+    // window's disconnect command is offered).
     formUstawienia_ = std::make_unique<TFormUstawienia>(
-        settings_.values, [] { return ModemPort(); }, *dialogs_);
+        settings_.values,
+        [this] {
+            return formMain_ && formMain_->TBDisconnect->isEnabled() && modemConnection_.up()
+                       ? ModemPort(modemConnection_.portName)
+                       : ModemPort();
+        },
+        *dialogs_);
     formOdczyt_ = std::make_unique<TFormOdczyt>(*formUstawienia_);
     formWhatSave_ = std::make_unique<TFormWhatSave>();
     formWhatLoad_ = std::make_unique<TFormWhatLoad>();
     formWyslanie_ = std::make_unique<TFormWyslanie>(*formUstawienia_);
+    formKasy_ = std::make_unique<TFormKasy>(settings_.registerListFile(), *dialogs_);
+    formWysylanieDoKas_ = std::make_unique<TFormWysylanieDoKas>();
+    formUstawienia_->setRegisterListWindow([this] { formKasy_->exec(); });
+    // The send dialog offers the registers of the list; a list that cannot
+    // be read offers none (the list window says why when opened).
+    formWyslanie_->setRegisterList([this] {
+        try {
+            return readRegisterList(settings_.registerListFile());
+        } catch (const EZelnyError&) {
+            return std::vector<RegisterEntry>{};
+        }
+    });
     formKonfig_ = std::make_unique<TFormKonfig>(*configuration_);
     prompts_ = std::make_unique<QtPrompts>(*dialogs_, *formWhatLoad_, *formWhatSave_, *formKonfig_,
                                            *formUstawienia_);
@@ -80,10 +129,9 @@ void Program::createWindows(const ProgramOptions& options) {
     formMain_->followProfile(*profile_);
 
     // The communication window takes the port and speed stored at the moment
-    // a transmission starts.
-    formZSH_ = std::make_unique<TFormZSH>(*dialogs_, [this] {
-        return TransmissionSettings{settings_.values.portName, settings_.values.baud};
-    });
+    // a transmission starts; the modem marker means the connected call's port.
+    formZSH_ = std::make_unique<TFormZSH>(*dialogs_, [this] { return transmissionSettings(); });
+    createModemWindows();
     dialogs_->setTransmissionWindow(formZSH_.get());
     const EditorContext editors{*dm_,
                                 *profile_,
@@ -92,7 +140,10 @@ void Program::createWindows(const ProgramOptions& options) {
                                 systemNumberFormat(),
                                 *formOdczyt_,
                                 *formWyslanie_,
-                                QString::fromStdString(settings_.placementFile())};
+                                QString::fromStdString(settings_.placementFile()),
+                                [this](int index, const std::vector<RegisterEntry>& registers) {
+                                    sendToRegisters(index, registers);
+                                }};
     formGrupy_ = std::make_unique<TFormGrupy>(editors);
     formKody_ = std::make_unique<TFormKody>(editors);
     formKaucje_ = std::make_unique<TFormKaucje>(editors);
@@ -100,6 +151,17 @@ void Program::createWindows(const ProgramOptions& options) {
                                                   systemNumberFormat(), *formOdczyt_,
                                                   settings_.values.raportNaPodst, QString::fromStdString(settings_.placementFile()));
     formRaporty_->followProfile(*profile_);
+    // Every read with counters goes into the sales history, with the port
+    // and model of the moment.
+    historyArchive_ = std::make_unique<HistoryArchive>(defaultHistoryPath(), [this] {
+        return registerIdentityOf("", settings_.values.portName, profile_->config());
+    });
+    formGrupy_->commands.operations.readingSink = historyArchive_.get();
+    formKody_->commands.operations.readingSink = historyArchive_.get();
+    formKaucje_->commands.operations.readingSink = historyArchive_.get();
+    formRaporty_->setReadingSink(historyArchive_.get());
+    formHistoria_ = std::make_unique<TFormHistoria>(defaultHistoryPath(), *dialogs_, systemNumberFormat(),
+                                                    QString::fromStdString(settings_.placementFile()));
     formPowtNazwy_ =
         std::make_unique<TFormPowtNazwy>(*dm_, *dialogs_, QString::fromStdString(settings_.placementFile()), [this](int where) {
             QWidget* editor = where == 0 ? static_cast<QWidget*>(formGrupy_.get()) : formKody_.get();
@@ -109,9 +171,31 @@ void Program::createWindows(const ProgramOptions& options) {
         });
 }
 
+void Program::createModemWindows() {
+    modemList_ = std::make_unique<ModemListDialog>(*dialogs_, settings_.modemListFile(), formMain_.get());
+    TFormModem::Hooks hooks;
+    hooks.openModemList = [this] { modemList_->exec(); };
+    hooks.disconnect = [this] { formMain_->disconnectModem(); };
+    hooks.useModemPort = [this] {
+        settings_.values.portName = kModemPortMarker;
+        runCommand(*dialogs_, [this] { storeSettings(); });
+    };
+    formModem_ = std::make_unique<TFormModem>(
+        *dialogs_, modemConnection_,
+        [file = settings_.modemListFile()] { return ModemList::read(file).modems(); },
+        [](PortReporter& reporter, const std::string& name) { return OpenPlatformPort(reporter, name, -1); },
+        clock_, hooks, formMain_.get());
+    formZSH_->setCallPortUse([this](bool inUse) { formModem_->setPortInUse(inUse); });
+    formECRModem_ = std::make_unique<TFormECRModem>(
+        *dialogs_, [](PortReporter& reporter, const std::string& name) { return OpenPlatformPort(reporter, name, -1); },
+        clock_, formMain_.get());
+    formMain_->setModemWindows(formModem_.get(), formECRModem_.get());
+}
+
 void Program::connectWindows() {
     dialogs_->setDuplicateNamesWindow([this] { formPowtNazwy_->showList(); });
     formMain_->setEditorWindow(TFormMain::Editor::Raporty, formRaporty_.get());
+    formMain_->setEditorWindow(TFormMain::Editor::Historia, formHistoria_.get());
     formMain_->setEditorWindow(TFormMain::Editor::Grupy, formGrupy_.get());
     formMain_->setEditorWindow(TFormMain::Editor::Kody, formKody_.get());
     formMain_->setEditorWindow(TFormMain::Editor::Kaucje, formKaucje_.get());
@@ -125,7 +209,7 @@ void Program::connectWindows() {
         [this] {
             for (QWidget* w :
                  std::initializer_list<QWidget*>{formGrupy_.get(), formKody_.get(), formKaucje_.get(),
-                                                 formPowtNazwy_.get(), formRaporty_.get()})
+                                                 formPowtNazwy_.get(), formRaporty_.get(), formHistoria_.get()})
                 if (w->isVisible() && !w->close()) return false;
             return true;
         });
@@ -173,6 +257,13 @@ void Program::show(const QString& document) {
 }
 
 void Program::destroyWindows() {
+    formHistoria_.reset();
+    // The call ends with the program.
+    formECRModem_.reset();
+    formModem_.reset();
+    modemList_.reset();
+    formWysylanieDoKas_.reset();
+    formKasy_.reset();
     formRaporty_.reset();
     formPowtNazwy_.reset();
     formKaucje_.reset();
@@ -209,7 +300,7 @@ void Program::terminate() {
 void Program::closeWindowsQuietly() {
     dialogs_->setQuiet(true);
     for (QWidget* w : std::initializer_list<QWidget*>{formGrupy_.get(), formKody_.get(), formKaucje_.get(),
-                                                      formPowtNazwy_.get(), formRaporty_.get()})
+                                                      formPowtNazwy_.get(), formRaporty_.get(), formHistoria_.get()})
         if (w->isVisible() && !w->close()) w->hide(); // a record that breaks a rule stays out
     if (formMain_->isVisible()) {
         formMain_->savePlacementOnce();

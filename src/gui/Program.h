@@ -4,7 +4,10 @@
 // document kept while data are unsaved, and the settings written whenever a
 // dialog changes them and again after the last window is gone.
 #include "app/SettingsStore.h"
+#include "engine/Transmission.h"
 #include "exchange/ExchangeFiles.h"
+#include "serial/Clock.h"
+#include "telephony/ModemConnection.h"
 
 #include <QString>
 #include <QTimer>
@@ -35,6 +38,15 @@ class TFormKody;
 class TFormKaucje;
 class TFormPowtNazwy;
 class TFormRaporty;
+class TFormHistoria;
+class HistoryArchive;
+class TFormModem;
+class ModemListDialog;
+class TFormECRModem;
+class VirtualRegisterHost;
+class TFormKasy;
+class TFormWysylanieDoKas;
+struct RegisterEntry;
 
 struct ProgramOptions {
     SettingsStore settings = SettingsStore::platformDefault();
@@ -44,6 +56,8 @@ struct ProgramOptions {
     QString dataHome;
     // The person interface; empty: message boxes and the wait window.
     std::function<std::unique_ptr<QtDialogs>(TFormWait&)> makeDialogs;
+    // The virtual register's state file; empty: the user's data folder.
+    std::string virtualRegisterState;
 };
 
 class Program {
@@ -95,6 +109,21 @@ public:
     TFormKaucje& formKaucje() { return *formKaucje_; }
     TFormPowtNazwy& formPowtNazwy() { return *formPowtNazwy_; }
     TFormRaporty& formRaporty() { return *formRaporty_; }
+    TFormHistoria& formHistoria() { return *formHistoria_; }
+    TFormModem& formModem() { return *formModem_; }
+    TFormECRModem& formECRModem() { return *formECRModem_; }
+    ModemListDialog& modemList() { return *modemList_; }
+    const ModemConnection& modemConnection() const { return modemConnection_; }
+    // The built-in virtual register, started by the first transmission to it.
+    VirtualRegisterHost& virtualRegister() { return *virtualRegister_; }
+    // The stored port and speed, with the virtual register started when the
+    // port names it.
+    TransmissionSettings transmissionSettings();
+    TFormKasy& formKasy() { return *formKasy_; }
+    TFormWysylanieDoKas& formWysylanieDoKas() { return *formWysylanieDoKas_; }
+    // Sends a table of the editors to registers of the list, their states
+    // shown as they go; the window stays until closed.
+    void sendToRegisters(int tableIndex, const std::vector<RegisterEntry>& registers);
 
 private:
     // The constructor's steps, in this order. First the settings, the model
@@ -106,6 +135,9 @@ private:
     // then which window the main window, the person interface and the
     // configuration reach for.
     void connectWindows();
+    // The modem list, the modem dialog and their wiring to the main window
+    // and the communication window.
+    void createModemWindows();
     // The open windows store what they hold and go, without a question.
     void closeWindowsQuietly();
     void destroyWindows();
@@ -120,6 +152,8 @@ private:
     std::unique_ptr<RecoveryFile> recovery_;
     QTimer recoveryTimer_;
     bool terminating_ = false;
+    // Ends after the windows, so the communication window has closed its port.
+    std::unique_ptr<VirtualRegisterHost> virtualRegister_;
     std::unique_ptr<TFormWait> formWait_;
     std::unique_ptr<QtDialogs> dialogs_;
     std::unique_ptr<TFormUstawienia> formUstawienia_;
@@ -134,6 +168,16 @@ private:
     std::unique_ptr<TFormKaucje> formKaucje_;
     std::unique_ptr<TFormPowtNazwy> formPowtNazwy_;
     std::unique_ptr<TFormRaporty> formRaporty_;
+    std::unique_ptr<HistoryArchive> historyArchive_;
+    std::unique_ptr<TFormHistoria> formHistoria_;
+    // The established modem connection, published by the modem dialog.
+    ModemConnection modemConnection_;
+    SystemClock clock_;
+    std::unique_ptr<ModemListDialog> modemList_;
+    std::unique_ptr<TFormModem> formModem_;
+    std::unique_ptr<TFormECRModem> formECRModem_;
+    std::unique_ptr<TFormKasy> formKasy_;
+    std::unique_ptr<TFormWysylanieDoKas> formWysylanieDoKas_;
     std::unique_ptr<QtPrompts> prompts_;
     std::unique_ptr<MainFlow> flow_;
     std::unique_ptr<TFormMain> formMain_;

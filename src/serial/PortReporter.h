@@ -1,7 +1,8 @@
 #pragma once
 // Where the serial layer reports: failure lines for the output and control
 // characters / line changes for the history strip. The engine forwards both to
-// its progress display.
+// its progress display. Lines are UTF-8 (the device's own texts are ASCII; the
+// network port's messages have Polish letters).
 #include <string_view>
 
 namespace zelny {

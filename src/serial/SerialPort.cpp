@@ -21,6 +21,7 @@ void SerialPort::showFailure(std::string line) {
 
 bool SerialPort::Open(int portNumber, int baudRate, int dataBits, int stopBits, char parity) {
     if (open_) Close();
+    openError_ = OpenFine;
     count_ = 0;
     position_ = 0;
     if (!openDevice(portNumber, baudRate, dataBits, stopBits, parity)) return false;

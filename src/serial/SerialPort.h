@@ -55,6 +55,14 @@ public:
     void SetLine(int line, int state);
     bool GetLine(int line);
 
+    // The open device's descriptor, which a connected modem call hands to the
+    // engine; -1 when there is none.
+    virtual int nativeHandle() const { return -1; }
+    // Why the last Open failed: another program holds the device exclusively,
+    // or there is no such device.
+    bool openRefusedAsBusy() const { return openError_ == OpenBusy; }
+    bool openFoundNoDevice() const { return openError_ == OpenNoDevice; }
+
 protected:
     struct Io {
         bool ok = true;
@@ -84,6 +92,8 @@ protected:
     virtual bool usesExternalHandle() const { return false; }
 
     void showFailure(std::string line);
+    enum OpenError { OpenFine, OpenBusy, OpenNoDevice };
+    void setOpenError(OpenError error) { openError_ = error; }
     PortReporter& reporter() { return reporter_; }
 
 private:
@@ -91,6 +101,7 @@ private:
 
     PortReporter& reporter_;
     bool open_ = false;
+    OpenError openError_ = OpenFine;
     std::array<std::uint8_t, ReceiveBufferSize> buffer_{};
     std::size_t count_ = 0;
     std::size_t position_ = 0; // 0-based index of the next byte to hand out

@@ -92,6 +92,8 @@ bool SerialPortPosix::openDevice(int portNumber, int baudRate, int dataBits, int
         }
         if (fd_ < 0) {
             const int error = errno;
+            if (error == EBUSY) setOpenError(OpenBusy);
+            if (error == ENOENT) setOpenError(OpenNoDevice);
             showFailure("Blad(" + std::to_string(error) + ") otwarcia portu " + path + ". " +
                         systemText(error));
             return false;

@@ -19,6 +19,7 @@ public:
     ~SerialPortPosix() override;
 
     bool isPseudoTerminal() const { return pty_; }
+    int nativeHandle() const override { return fd_; }
 
 protected:
     bool openDevice(int portNumber, int baudRate, int dataBits, int stopBits, char parity) override;

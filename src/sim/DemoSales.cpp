@@ -1,5 +1,7 @@
 #include "sim/DemoSales.h"
 
+#include "sim/StateFile.h"
+
 #include <cstdio>
 
 namespace zelny::sim {
@@ -17,6 +19,14 @@ std::string numberText(long long scaled, int decimals, int width) {
     std::snprintf(text, sizeof text, "%*lld.%0*lld", width - decimals - 1, scaled / unit, decimals,
                   scaled % unit);
     return text;
+}
+
+// A name padded with blanks to 16 characters (not bytes) for the state text.
+std::string nameColumn(const std::string& name) {
+    std::size_t characters = 0;
+    for (const char c : name)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+    return name + std::string(characters < 16 ? 16 - characters : 0, ' ');
 }
 
 // The price of a record in hundredths, or nothing when it has no price group.
@@ -61,6 +71,43 @@ void fillDemoSales(RegisterMemory& memory, std::mt19937& random) {
             }
         }
     }
+}
+
+void fillDemoStock(RegisterMemory& memory) {
+    static const char* const groups[] = {"Pieczywo", "Nabiał", "Napoje", "Słodycze"};
+    static const struct {
+        int group;
+        const char* price;
+        const char* name;
+    } codes[] = {
+        {1, "3.50", "Chleb żytni"},    {1, "0.60", "Bułka pszenna"}, {1, "4.20", "Chałka"},
+        {2, "3.20", "Mleko 1l"},       {2, "6.90", "Masło"},         {2, "2.40", "Jogurt naturalny"},
+        {3, "2.10", "Woda mineralna"}, {3, "5.80", "Sok jabłkowy"},  {4, "3.90", "Czekolada gorzka"},
+        {4, "1.50", "Wafelek"},
+    };
+    char line[160];
+    std::string text = "[01]\n";
+    for (int g = 0; g < 4; ++g) {
+        std::snprintf(line, sizeof line, "%2d,01, 0,04,%9s,%s,%13s,%9s,%13s,%9s,\n", g + 1, "0.00",
+                      nameColumn(groups[g]).c_str(), "0.00", "0.000", "0.00", "0.000");
+        text += line;
+    }
+    text += "[11]\n";
+    int number = 0;
+    for (const auto& code : codes) {
+        std::snprintf(line, sizeof line, "%4d,%2d,01,%9s,%s,%13s,%9s,\n", ++number, code.group, code.price,
+                      nameColumn(code.name).c_str(), "0.00", "0.000");
+        text += line;
+    }
+    if (memory.layout(0x19)) {
+        text += "[19]\n";
+        for (const char* price : {"0.50", "1.00"}) {
+            std::snprintf(line, sizeof line, "%4d,00,00,%9s,%13s,%9s,%13s,%9s,\n", price[0] == '0' ? 1 : 2,
+                          price, "0.00", "0.000", "0.00", "0.000");
+            text += line;
+        }
+    }
+    readStateText(memory, text);
 }
 
 } // namespace zelny::sim

@@ -1,4 +1,5 @@
-// Random sales counters for showing the register's reports without a shop.
+// A shop to show: random sales counters for the register's reports, and the
+// goods of a register that starts empty.
 #pragma once
 
 #include "sim/RegisterMemory.h"
@@ -11,5 +12,9 @@ namespace zelny::sim {
 // and values at the record's price; a group's periodic counters (J) hold at
 // least its daily ones (I).
 void fillDemoSales(RegisterMemory& memory, std::mt19937& random);
+
+// A small shop's groups, codes and (when the model keeps them) deposits, for
+// a register that holds nothing yet; counters at zero.
+void fillDemoStock(RegisterMemory& memory);
 
 } // namespace zelny::sim

@@ -148,6 +148,10 @@ HayesModem::Output HayesModem::receive(std::string_view bytes, std::int64_t now)
 
 std::string HayesModem::tick(std::int64_t now) {
     if (state_ == State::Dialling && now >= dialDueAt_) return finishDial();
+    if (callUp_ && settings_.hangUpAfterMs > 0 && now - connectedAt_ >= settings_.hangUpAfterMs) {
+        hangUp();
+        return resultText(NoCarrier);
+    }
     if (state_ == State::Online && escapeCount_ == 3 && now - escapeAt_ >= guardMs()) {
         escapeCount_ = 0;
         state_ = State::Command;
@@ -162,6 +166,7 @@ std::string HayesModem::finishDial() {
     state_ = State::Command;
     if (Connects(result)) {
         callUp_ = true;
+        connectedAt_ = dialDueAt_;
         state_ = State::Online;
         lastPcByteAt_ = dialDueAt_;
         escapeCount_ = 0;

@@ -27,6 +27,9 @@ public:
         int dialResult = Connect;
         // From the dial command to its result.
         std::int64_t dialMs = 1500;
+        // The far side ends a connected call this long after it connected
+        // (NO CARRIER to the PC); 0: never.
+        std::int64_t hangUpAfterMs = 0;
     };
     struct Output {
         std::string toPc;
@@ -81,6 +84,7 @@ private:
     std::string line_; // the command line being typed
 
     std::int64_t dialDueAt_ = 0;
+    std::int64_t connectedAt_ = 0;
     std::int64_t lastPcByteAt_ = 0; // online: when the PC last sent something
     int escapeCount_ = 0;           // escape characters seen in a row, each within the guard time
     std::int64_t escapeAt_ = 0;     // when the last of them came

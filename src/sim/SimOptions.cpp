@@ -25,6 +25,7 @@ const char* const kSimUsage =
     "  --dial-result N     odpowiedź modemu na ATD: 1 połączenie (także 5, 9 i więcej),\n"
     "                      2, 3, 4, 6, 7 (zajęte) lub 8 bez połączenia (domyślnie 1)\n"
     "  --dial-time MS      czas od ATD do odpowiedzi w ms (domyślnie 1500)\n"
+    "  --hang-up-after MS  modem kasy rozłącza połączenie MS ms po jego nawiązaniu\n"
     "  --verbose           dziennik pracy na stderr\n";
 
 namespace {
@@ -96,6 +97,8 @@ SimOptions parseSimOptions(const std::vector<std::string>& arguments) {
             options.dialResult = static_cast<int>(number(option, value(), 99));
         else if (option == "--dial-time")
             options.dialMs = static_cast<unsigned>(number(option, value(), 600000));
+        else if (option == "--hang-up-after")
+            options.hangUpAfterMs = static_cast<unsigned>(number(option, value(), 600000));
         else if (option == "--verbose")
             options.verbose = true;
         else if (option == "--help" || option == "-h")
@@ -106,7 +109,7 @@ SimOptions parseSimOptions(const std::vector<std::string>& arguments) {
     if (options.linkPath.empty() &&
         std::find(arguments.begin(), arguments.end(), "--link") != arguments.end())
         throw EZelnyError("Pusta ścieżka opcji --link");
-    for (const char* modemOption : {"--dial-result", "--dial-time"})
+    for (const char* modemOption : {"--dial-result", "--dial-time", "--hang-up-after"})
         if (!options.modem && std::find(arguments.begin(), arguments.end(), modemOption) != arguments.end())
             throw EZelnyError(std::string("Opcja ") + modemOption + " wymaga opcji --modem");
     if (options.baud == 0) throw EZelnyError("Nieprawidłowa wartość opcji --baud: \"0\"");

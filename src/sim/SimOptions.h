@@ -27,6 +27,7 @@ struct SimOptions {
     bool modem = false;
     int dialResult = 1;     // the modem's answer to ATD
     unsigned dialMs = 1500; // from ATD to that answer
+    unsigned hangUpAfterMs = 0; // the register's side ends a call this long after it connected; 0: never
     bool verbose = false;
     bool help = false;
 };

@@ -241,6 +241,8 @@ TEST_F(Operations, CopyRegisterTableCopiesFieldsByNameAndKeepsTheCurrentRecord) 
 TEST(RunParameters, PrefixTheApplicationsSwitchesAndQuoteThePath) {
     EXPECT_EQ(RunParameters(9600, "/F\"/tmp/a;b/grupy.txt\" /T01 /AABDE /XD"),
               "/LW /3 /P1 /B9600 /F\"/tmp/a;b/grupy.txt\" /T01 /AABDE /XD");
+    // another register on the line: its number before the editor's switches
+    EXPECT_EQ(RunParameters(19200, "/T11 /XD", 7), "/LW /3 /P1 /B19200 /E7 /T11 /XD");
     EXPECT_EQ(ExchangeFileSwitch("/tmp/x y/kody.txt"), "/F\"/tmp/x y/kody.txt\"");
     EXPECT_THROW(ExchangeFileSwitch("/tmp/a\"b/kody.txt"), EZelnyError);
 }

@@ -11,6 +11,10 @@
 #include "gui/app/TFormMain.h"
 #include "gui/app/TFormOdczyt.h"
 #include "gui/app/TFormUstawienia.h"
+#include "gui/registers/TFormKasa.h"
+#include "gui/registers/TFormKasy.h"
+#include "registers/RegisterList.h"
+#include <QComboBox>
 #include "gui/app/TFormWait.h"
 #include "gui/app/TFormWyslanie.h"
 #include "common/Errors.h"
@@ -25,11 +29,26 @@
 #include "gui/exchange/TFormPowtNazwy.h"
 #include "gui/exchange/TFormRaportImportu.h"
 #include "gui/exchange/TFormRaporty.h"
+#include "gui/history/TFormHistoria.h"
+#include "history/HistoryStore.h"
 #include "gui/QtDialogs.h"
 #include "gui/SystemLocale.h"
+#include "gui/telephony/ModemListDialog.h"
+#include "gui/telephony/ModemPropertiesDialog.h"
+#include "gui/telephony/TFormECRModem.h"
+#include "gui/telephony/TFormModem.h"
+#include "telephony/ModemList.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QTabWidget>
+#include <QTableView>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -108,9 +127,21 @@ int main(int argc, char** argv) {
     program.formKonfig().hide();
     ok &= save(program.formUstawienia(), out, "ustawienia");
     program.formUstawienia().hide();
+    zelny::writeRegisterList(program.settings().registerListFile(),
+                             {{"sklep Rynek", "/dev/ttyUSB0", 19200, "277", true, 2},
+                              {"Ćwiczebna", "wirtualna", 9600, "235A", true, 1}});
+    program.formKasy().load();
+    ok &= save(program.formKasy(), out, "kasy");
+    program.formKasy().hide();
+    program.formKasy().formKasa().show(program.formKasy().registers().front());
+    ok &= save(program.formKasy().formKasa(), out, "kasa");
+    program.formKasy().formKasa().hide();
     ok &= save(program.formOdczyt(), out, "odczyt");
     program.formOdczyt().hide();
     ok &= save(program.formWyslanie(), out, "wyslanie");
+    program.formWyslanie().hide();
+    program.formWyslanie().CBDokad->setCurrentIndex(3);
+    ok &= save(program.formWyslanie(), out, "wyslanie-do-kas");
     program.formWyslanie().hide();
     program.formWhatLoad().prepare(zelny::SectionGroups | zelny::SectionCodes);
     ok &= save(program.formWhatLoad(), out, "co-wczytac");
@@ -191,9 +222,44 @@ int main(int argc, char** argv) {
     ok &= save(program.formRaporty(), out, "raporty");
     program.formRaporty().CBNaPodstDanych->setCurrentIndex(0);
     ok &= save(program.formRaporty(), out, "raporty-z-kasy");
+    // The sales history with a year of evening readings of 300 codes: sales
+    // that grow towards the summer, the daily report resetting the counters.
+    {
+        auto store = zelny::openHistoryStore(zelny::defaultHistoryPath());
+        const QDate start(2025, 1, 1);
+        for (int day = 0; day < 365; ++day) {
+            zelny::Reading r;
+            const QDate date = start.addDays(day);
+            r.takenLocal = date.toString("yyyy-MM-dd").toStdString() + " 21:00:00";
+            r.takenUtc = date.toString("yyyy-MM-dd").toStdString() + "T20:00:00Z";
+            r.source.name = "Sklep przy Rynku";
+            r.table = 1;
+            const int season = 10 + (day < 200 ? day : 400 - day) / 20;
+            for (int n = 1; n <= 300; ++n) {
+                const std::int64_t pieces = (n * 7 + day * 3) % season + (n % 5 == 0 ? season : 0);
+                const std::int64_t price = 4900 + (n % 17) * 10000;
+                r.records.push_back({n, names[(n - 1) % 12], 1 + n % 6, price, {pieces * price, pieces * 1000, 0, 0}});
+            }
+            store->addReading(r);
+        }
+    }
+    zelny::TFormHistoria& historia = program.formHistoria();
+    historia.show();
+    settle(300);
+    historia.EdOd->setDate(QDate(2025, 1, 1));
+    historia.EdDo->setDate(QDate(2025, 12, 31));
+    historia.refresh();
+    ok &= save(historia, out, "historia");
+    historia.Zakladki->setCurrentIndex(1);
+    historia.CBOkres->setCurrentIndex(1);
+    historia.refresh();
+    ok &= save(historia, out, "historia-wykres");
+    historia.Zakladki->setCurrentIndex(2);
+    ok &= save(historia, out, "historia-odczyty");
+
     for (QWidget* w :
          std::initializer_list<QWidget*>{&program.formGrupy(), &program.formKody(), &program.formKaucje(),
-                                         &program.formPowtNazwy(), &program.formRaporty()})
+                                         &program.formPowtNazwy(), &program.formRaporty(), &historia})
         w->hide();
 
     // The communication window after a failed transmission, pictured while
@@ -221,6 +287,70 @@ int main(int argc, char** argv) {
     }
     question.stop();
     boxes.start(100);
+
+    // The modem windows, against the virtual register's modem.
+    const auto startSim = [&](QProcess& sim, const QStringList& args) {
+        sim.setReadChannel(QProcess::StandardOutput);
+        sim.start(bin + "/zelny4-sim", QStringList{"--modem"} + args);
+        while (!sim.canReadLine() && sim.waitForReadyRead(5000)) {
+        }
+        return QString::fromUtf8(sim.readLine()).trimmed().toStdString();
+    };
+    {
+        QProcess slowSim, busySim;
+        const std::string slowPort = startSim(slowSim, {"--dial-time", "60000"});
+        const std::string busyPort = startSim(busySim, {"--dial-time", "300", "--dial-result", "7"});
+        zelny::ModemList list;
+        zelny::ModemSettings modem;
+        modem.name = "Modem w biurze";
+        modem.port = slowPort;
+        list.add(modem);
+        modem.name = "Modem USB (zajęta linia)";
+        modem.port = busyPort;
+        modem.baud = 19200;
+        list.add(modem);
+        list.write(program.settings().modemListFile());
+        modal("modemy", [&] { program.modemList().exec(); });
+        program.modemList().properties->setSettings(list.modems()[1]);
+        ok &= save(*program.modemList().properties, out, "wlasciwosci-modemu");
+        program.modemList().properties->hide();
+
+        zelny::TFormModem& form = program.formModem();
+        form.show();
+        settle(300);
+        form.EdNumber->setText("22 555 12 34");
+        ok &= save(form, out, "modem");
+        form.BBPolaczClick();
+        settle(300);
+        ok &= save(form, out, "modem-dzwonienie");
+        form.BBAnuluj->click();
+        settle(300);
+        form.CBDev->setCurrentIndex(1);
+        form.BBPolaczClick();
+        settle(1500);
+        ok &= save(form, out, "modem-zajete");
+        form.BBZamknij->click();
+        slowSim.terminate();
+        busySim.terminate();
+        slowSim.waitForFinished();
+        busySim.waitForFinished();
+    }
+    {
+        QProcess sim;
+        const std::string port = startSim(sim, {});
+        zelny::TFormECRModem& wizard = program.formECRModem();
+        wizard.show();
+        settle(200);
+        ok &= save(wizard, out, "modem-kasy");
+        wizard.EdPort->setText(QString::fromStdString(port));
+        wizard.baudButtons->button(2)->click();
+        wizard.BBNext->click();
+        settle(200);
+        ok &= save(wizard, out, "modem-kasy-programowanie");
+        wizard.hide();
+        sim.terminate();
+        sim.waitForFinished();
+    }
 
     // The first-run state of the configuration dialog.
     program.settings().firstRun = true;

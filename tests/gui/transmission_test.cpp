@@ -56,6 +56,8 @@ TEST(PrepareTransmissionSettings, CasesOfStoredPortSpeedAndModem) {
          true, true, true},
         {"modem occupies COM1", "COM2", 9600, "com1", "COM3", PortButton::Com2, "COM2", 9600, "COM3", false, true,
          true},
+        {"virtual register", kVirtualPortMarker, 19200, {}, "COM3", PortButton::Virtual, kVirtualPortMarker, 19200,
+         "COM3", true, true, false},
         {"edit box names the modem's port", "COM2", 9600, "COM7", "COM7", PortButton::Com2, "COM2", 9600, "COM7?",
          true, true, true},
     };
@@ -86,6 +88,7 @@ TEST(ValidatePortName, EmptyNameIsRefusedAndTheModemsPortMeansTheModem) {
     }
     EXPECT_EQ(ValidatePortName("COM4", {}), "COM4");
     EXPECT_EQ(ValidatePortName("COM4", std::string("com4")), kModemPortMarker);
+    EXPECT_EQ(ValidatePortName("Wirtualna", {}), kVirtualPortMarker);
     EXPECT_EQ(ValidatePortName("com4", std::string("com4")),
               "com4"); // compared exactly with the upper-cased name
 }
@@ -113,7 +116,7 @@ TEST_F(UstawieniaTest, StartsWithCom1And9600AndCom3InTheEditBox) {
     EXPECT_TRUE(form.RBP1->isChecked());
     EXPECT_EQ(form.EdPortName->currentText(), "COM3");
     EXPECT_TRUE(form.speedButton(9600)->isChecked());
-    EXPECT_FALSE(form.RBModem->isVisible());
+    EXPECT_TRUE(form.RBModem->isVisibleTo(&form));
     EXPECT_EQ(form.GBPort->title(), "Port");
     EXPECT_EQ(form.RGPredkosc->title(), "Prędkość");
 }
@@ -142,6 +145,22 @@ TEST_F(UstawieniaTest, StoredCom5SelectsTheOtherPortAndOkKeepsIt) {
     form.accept();
     EXPECT_EQ(stored.portName, "COM5");
     EXPECT_EQ(stored.baud, 2400);
+}
+
+TEST_F(UstawieniaTest, TheVirtualRegisterIsAChoiceOfItsOwnAndTypingItsNameChoosesIt) {
+    showAndPrepare();
+    EXPECT_EQ(form.RBVirtual->text(), "Kasa &wirtualna (do nauki i prób)");
+    form.RBVirtual->setChecked(true);
+    form.accept();
+    EXPECT_EQ(stored.portName, kVirtualPortMarker);
+    showAndPrepare();
+    EXPECT_TRUE(form.RBVirtual->isChecked());
+
+    form.RBPother->setChecked(true);
+    form.EdPortName->setEditText("wirtualna");
+    form.accept();
+    EXPECT_EQ(stored.portName, kVirtualPortMarker);
+    EXPECT_TRUE(form.RBVirtual->isChecked());
 }
 
 TEST_F(UstawieniaTest, ModemMarkerWithoutConnectionBecomesCom1InEveryDialog) {
@@ -173,6 +192,32 @@ TEST_F(UstawieniaTest, EmptyCustomNameIsRefusedAndNothingIsStored) {
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_EQ(stored.portName, "COM2");
     EXPECT_EQ(stored.baud, 4800);
+}
+
+TEST_F(UstawieniaTest, NetworkAddressesAreStoredAsTypedAndAMalformedOneIsRefused) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"rfc2217://serwer-kas:2217", nullptr},
+        {"tcp://[::1]:4001", nullptr},
+        {"tcp://serwer-kas", "Nieprawidłowy adres portu sieciowego \"tcp://serwer-kas\": brak numeru portu po "
+                             "nazwie hosta. Podaj tcp://HOST:PORT albo rfc2217://HOST:PORT."},
+    };
+    for (const auto& [name, message] : cases) {
+        SCOPED_TRACE(name);
+        stored.portName = "COM2";
+        dialogs.messages.clear();
+        showAndPrepare();
+        form.RBPother->setChecked(true);
+        form.EdPortName->setEditText(name);
+        form.accept();
+        if (message) {
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_EQ(dialogs.messages[0].text, message);
+            EXPECT_EQ(stored.portName, "COM2");
+        } else {
+            EXPECT_TRUE(dialogs.messages.empty());
+            EXPECT_EQ(stored.portName, name);
+        }
+    }
 }
 
 TEST_F(UstawieniaTest, LeavingAnEmptyNameShowsTheMessageOnce) {

@@ -7,8 +7,12 @@
 #include "gui/app/TFormMain.h"
 #include "gui/app/TFormWait.h"
 #include "gui/app/WindowPlacement.h"
+#include "gui/telephony/TFormModem.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedPort.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -165,6 +169,59 @@ protected:
     TFormMain form;
 };
 
+TEST_F(MainWindowTest, ConnectAndDisconnectThroughTheModemDialog) {
+    form.TBConnect->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Do działania transmisji modemowych potrzebna jest biblioteka Telephony API "
+                                        "(TAPI) w wersji 2.0 lub wyższej.");
+    dialogs.messages.clear();
+
+    // A modem that takes every command and connects at once.
+    zelny::testing::FakeClock portClock;
+    SystemClock clock;
+    ModemConnection connection;
+    ModemSettings line;
+    line.id = 1;
+    line.name = "Modem";
+    line.port = "/dev/scripted";
+    TFormModem::Hooks hooks;
+    hooks.disconnect = [&] { form.disconnectModem(); };
+    TFormModem modem(
+        dialogs, connection, [&] { return std::vector<ModemSettings>{line}; },
+        [&](PortReporter& reporter, const std::string&) -> std::unique_ptr<SerialPort> {
+            auto port = std::make_unique<zelny::testing::ScriptedPort>(reporter, portClock);
+            port->responder = [](const std::string& heard) -> std::string {
+                if (heard.rfind("ATD", 0) == 0) return "\r\nCONNECT\r\n";
+                return heard.rfind("AT", 0) == 0 ? "\r\nOK\r\n" : "";
+            };
+            return port;
+        },
+        clock, hooks);
+    form.setModemWindows(&modem, nullptr);
+    QTimer dial;
+    bool dialled = false;
+    QObject::connect(&dial, &QTimer::timeout, [&] {
+        if (dialled || !modem.isVisible() || modem.CBDev->count() == 0) return;
+        dialled = true;
+        EXPECT_FALSE(form.TBConnect->isEnabled());
+        modem.EdNumber->setText("123");
+        modem.BBPolacz->click();
+    });
+    dial.start(50);
+    form.TBConnect->click();
+    EXPECT_TRUE(connection.up());
+    EXPECT_TRUE(form.TBDisconnect->isEnabled());
+    EXPECT_FALSE(form.TBConnect->isEnabled());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Połączenie zostało nawiązane");
+
+    form.TBDisconnect->click();
+    EXPECT_FALSE(connection.up());
+    EXPECT_FALSE(modem.IsLineOpen());
+    EXPECT_TRUE(form.TBConnect->isEnabled());
+    EXPECT_FALSE(form.TBDisconnect->isEnabled());
+}
+
 TEST_F(MainWindowTest, ToolbarCaptionsAndVisibility) {
     EXPECT_EQ(form.windowTitle(), "Zelny 4 - KWOR S.C.");
     const std::pair<QToolButton*, const char*> shown[] = {
@@ -180,9 +237,13 @@ TEST_F(MainWindowTest, ToolbarCaptionsAndVisibility) {
     EXPECT_EQ(form.TBConnect->text(), "&Połącz");
     EXPECT_EQ(form.TBDisconnect->text(), "Rozłąc&z");
     EXPECT_EQ(form.TBModem->text(), "Modem kasy");
-    for (QToolButton* hidden : {form.TBConnect, form.TBDisconnect, form.TBModem})
-        EXPECT_FALSE(hidden->isVisible());
+    // The modem commands are offered; disconnecting waits for a call, and the
+    // register modem wizard for its window.
+    for (QToolButton* modem : {form.TBConnect, form.TBDisconnect, form.TBModem})
+        EXPECT_TRUE(modem->isVisible());
+    EXPECT_TRUE(form.TBConnect->isEnabled());
     EXPECT_FALSE(form.TBDisconnect->isEnabled());
+    EXPECT_FALSE(form.TBModem->isEnabled()); // no wizard given here
     EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     // The start-up sequence ran once, after the window appeared.

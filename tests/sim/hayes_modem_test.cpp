@@ -191,3 +191,17 @@ TEST_F(HayesModemTest, BackOnlineAndReset) {
     EXPECT_TRUE(modem.takeCallEnded());
     EXPECT_EQ(send("AT\r"), "AT\r\r\nOK\r\n");
 }
+
+TEST(HayesModemHangUp, FarSideEndsTheCallAfterItsTime) {
+    HayesModem modem{{HayesModem::Connect, 100, 5000}};
+    ASSERT_EQ(modem.receive("ATE0 V0\r", 0).toPc, "ATE0 V0\r0\r");
+    modem.receive("ATDT1\r", 0);
+    ASSERT_EQ(modem.tick(100), "1\r");
+    EXPECT_EQ(modem.tick(5099), "");
+    EXPECT_TRUE(modem.online());
+    EXPECT_EQ(modem.tick(5100), "3\r");
+    EXPECT_FALSE(modem.online());
+    EXPECT_FALSE(modem.callUp());
+    EXPECT_TRUE(modem.takeCallEnded());
+    EXPECT_EQ(modem.tick(9000), ""); // once
+}

@@ -18,7 +18,13 @@ bool ScriptedPort::openDevice(int portNumber, int baudRate, int, int, char) {
     portNumber_ = portNumber;
     ++openCount_;
     baudRate_ = baudRate;
+    if (busyOnOpen) {
+        setOpenError(OpenBusy);
+        showFailure("Blad(16) otwarcia portu /dev/scripted. Device or resource busy");
+        return false;
+    }
     if (failOpen) {
+        setOpenError(OpenNoDevice);
         showFailure("Blad(2) otwarcia portu /dev/scripted. No such file or directory");
         return false;
     }
@@ -78,7 +84,7 @@ SerialPort::Io ScriptedPort::setControlLine(int line, bool on) {
 }
 
 SerialPort::Io ScriptedPort::readModemStatus(ModemStatus& status) {
-    status = {true, dsr, false, false};
+    status = {true, dsr, false, cd};
     return Io::done();
 }
 

@@ -39,7 +39,10 @@ public:
     std::function<std::string(const std::string&)> responder;
 
     bool dsr = true;
+    bool cd = false;
     bool failOpen = false;
+    bool busyOnOpen = false; // another program holds the device
+    int handle = 42;         // the descriptor it stands for
     bool failRead = false;
 
     const std::vector<Write>& writes() const { return writes_; }
@@ -53,6 +56,7 @@ public:
     int closeCount() const { return closeCount_; }
     int lastBaudRate() const { return baudRate_; }
     int lastPortNumber() const { return portNumber_; }
+    int nativeHandle() const override { return isOpen() ? handle : -1; }
 
 protected:
     bool openDevice(int portNumber, int baudRate, int dataBits, int stopBits, char parity) override;

@@ -17,8 +17,10 @@ namespace zelny::test {
 
 class SimLine {
 public:
-    SimLine(const std::filesystem::path& dir, std::vector<std::string> args)
-        : port_((dir / "kasa-port").string()), log_(dir / "sim.log") {
+    // name: the link's name in dir (several registers in one test), the log
+    // is name + ".log".
+    SimLine(const std::filesystem::path& dir, std::vector<std::string> args, const std::string& name = "kasa-port")
+        : port_((dir / name).string()), log_(dir / (name == "kasa-port" ? "sim.log" : name + ".log")) {
         const std::string program = std::string(std::getenv("ZELNY_BIN")) + "/zelny4-sim";
         args.insert(args.begin(), program);
         for (const char* extra : {"--verbose", "--link"})
@@ -69,11 +71,13 @@ inline std::string shellQuote(const std::string& s) {
 }
 
 // Runs zelny4-cli in dir with the environment settings given (XDG_CONFIG_HOME
-// points into dir unless env sets it).
+// and XDG_DATA_HOME, where the sales history goes, point into dir unless env
+// sets them).
 inline CliResult runCli(const std::filesystem::path& dir, const std::vector<std::string>& args,
                         const std::string& env = "LC_ALL=C") {
     std::string cmd = "cd " + shellQuote(dir.string()) +
-                      " && env XDG_CONFIG_HOME=" + shellQuote((dir / "config").string()) + " " + env + " " +
+                      " && env XDG_CONFIG_HOME=" + shellQuote((dir / "config").string()) +
+                      " XDG_DATA_HOME=" + shellQuote((dir / "data").string()) + " " + env + " " +
                       shellQuote(std::string(std::getenv("ZELNY_BIN")) + "/zelny4-cli");
     for (const auto& a : args)
         cmd += " " + shellQuote(a);

@@ -5,6 +5,7 @@
 #include "gui/app/WindowPlacement.h"
 #include "gui/Icons.h"
 #include "gui/QtDialogs.h"
+#include "gui/telephony/TFormModem.h"
 
 #include <QCloseEvent>
 #include <QTimer>
@@ -43,6 +44,7 @@ TFormMain::TFormMain(MainFlow& flow, Dialogs& dialogs, QString placementFile, QW
     TBZapisz = addButton(row1, "TBZapisz", "&Zapisz", int(IconKind::Save));
     row1->addSeparator();
     TBRaporty = addButton(row1, "TBRaporty", "&Raporty", int(IconKind::Reports));
+    TBHistoria = addButton(row1, "TBHistoria", "&Historia", int(IconKind::History));
     row1->addSeparator();
     TBGrupy = addButton(row1, "TBGrupy", "&Grupy", int(IconKind::Groups));
     TBKody = addButton(row1, "TBKody", "&Kody", int(IconKind::Codes));
@@ -52,20 +54,20 @@ TFormMain::TFormMain(MainFlow& flow, Dialogs& dialogs, QString placementFile, QW
     row2->addSeparator();
     TBLSH = addButton(row2, "TBLSH", "&Ustawienia", int(IconKind::Settings));
     TBKonfig = addButton(row2, "TBKonfig", "Kon&figuracja", int(IconKind::Configuration));
-    // The modem path is complete below, but the main window does not offer it.
-    row2->addSeparator()->setVisible(false);
-    TBConnect = addButton(row2, "TBConnect", "&Połącz", int(IconKind::Connect), false);
-    TBDisconnect = addButton(row2, "TBDisconnect", "Rozłąc&z", int(IconKind::Disconnect), false);
+    row2->addSeparator();
+    TBConnect = addButton(row2, "TBConnect", "&Połącz", int(IconKind::Connect));
+    TBDisconnect = addButton(row2, "TBDisconnect", "Rozłąc&z", int(IconKind::Disconnect));
     TBDisconnect->setEnabled(false);
-    TBModem = addButton(row2, "TBModem", "Modem kasy", int(IconKind::Modem), false);
+    TBModem = addButton(row2, "TBModem", "Modem kasy", int(IconKind::Modem));
+    TBModem->setEnabled(false);
 
     // All buttons of a row share one width, so the two rows line up.
     int width = 0;
     for (QToolButton* b :
-         {TBWczytaj, TBZapisz, TBRaporty, TBGrupy, TBKody, TBKaucje, TBAbout, TBLSH, TBKonfig})
+         {TBWczytaj, TBZapisz, TBRaporty, TBHistoria, TBGrupy, TBKody, TBKaucje, TBAbout, TBLSH, TBKonfig})
         width = std::max(width, b->sizeHint().width());
     for (QToolButton* b :
-         {TBWczytaj, TBZapisz, TBRaporty, TBGrupy, TBKody, TBKaucje, TBAbout, TBLSH, TBKonfig})
+         {TBWczytaj, TBZapisz, TBRaporty, TBHistoria, TBGrupy, TBKody, TBKaucje, TBAbout, TBLSH, TBKonfig})
         b->setMinimumWidth(width);
 
     connect(TBWczytaj, &QToolButton::clicked, this, [this] { command([this] { flow_.Wczytaj(); }); });
@@ -74,9 +76,15 @@ TFormMain::TFormMain(MainFlow& flow, Dialogs& dialogs, QString placementFile, QW
     connect(TBLSH, &QToolButton::clicked, this, [this] { command([this] { flow_.Ustawienia(); }); });
     connect(TBKonfig, &QToolButton::clicked, this, [this] { command([this] { flow_.Konfiguracja(); }); });
     connect(TBRaporty, &QToolButton::clicked, this, [this] { openEditor(Editor::Raporty); });
+    connect(TBHistoria, &QToolButton::clicked, this, [this] { openEditor(Editor::Historia); });
     connect(TBGrupy, &QToolButton::clicked, this, [this] { openEditor(Editor::Grupy); });
     connect(TBKody, &QToolButton::clicked, this, [this] { openEditor(Editor::Kody); });
     connect(TBKaucje, &QToolButton::clicked, this, [this] { openEditor(Editor::Kaucje); });
+    connect(TBConnect, &QToolButton::clicked, this, [this] { connectModem(); });
+    connect(TBDisconnect, &QToolButton::clicked, this, [this] { disconnectModem(); });
+    connect(TBModem, &QToolButton::clicked, this, [this] {
+        if (registerModem_) registerModem_->exec();
+    });
 
     updateEditorButtons();
     adjustSize();
@@ -122,13 +130,42 @@ void TFormMain::followProfile(const ModelProfile& profile) {
 }
 
 void TFormMain::updateEditorButtons() {
-    QToolButton* const buttons[4] = {TBRaporty, TBGrupy, TBKody, TBKaucje};
-    for (int i = 0; i < 4; ++i) {
+    QToolButton* const buttons[5] = {TBRaporty, TBGrupy, TBKody, TBKaucje, TBHistoria};
+    for (int i = 0; i < 5; ++i) {
         QToolButton* b = buttons[i];
         const bool present = editors_[i] != nullptr;
         b->setEnabled(present && (b != TBKaucje || depositTable_));
         b->setToolTip(present ? QString() : NotYetAvailable);
     }
+}
+
+void TFormMain::setModemWindows(TFormModem* modem, QDialog* registerModem) {
+    modem_ = modem;
+    registerModem_ = registerModem;
+    TBModem->setEnabled(registerModem_ != nullptr);
+}
+
+void TFormMain::connectModem() {
+    if (!modem_) {
+        dialogs_.tell("Do działania transmisji modemowych potrzebna jest biblioteka Telephony API (TAPI) w wersji "
+                      "2.0 lub wyższej.",
+                      Severity::Error);
+        return;
+    }
+    command([this] { modem_->HangUp(); });
+    TBConnect->setEnabled(false);
+    if (modem_->exec() != QDialog::Accepted || !modem_->IsLineOpen()) {
+        TBConnect->setEnabled(true);
+        return;
+    }
+    TBDisconnect->setEnabled(true);
+    dialogs_.tell("Połączenie zostało nawiązane", Severity::Information);
+}
+
+void TFormMain::disconnectModem() {
+    TBDisconnect->setEnabled(false);
+    if (modem_) command([this] { modem_->HangUp(); });
+    TBConnect->setEnabled(true);
 }
 
 void TFormMain::showPlaced() {

@@ -1,5 +1,6 @@
 #pragma once
 // The main window: a small two-row toolbar from which every function starts.
+#include <QDialog>
 #include <QMainWindow>
 #include <functional>
 
@@ -11,6 +12,7 @@ namespace zelny {
 class Dialogs;
 class MainFlow;
 class ModelProfile;
+class TFormModem;
 
 class TFormMain : public QMainWindow {
     Q_OBJECT
@@ -21,7 +23,7 @@ public:
 
     // The editor and report windows the toolbar opens. A command whose
     // window is not there stays disabled.
-    enum class Editor { Raporty, Grupy, Kody, Kaucje };
+    enum class Editor { Raporty, Grupy, Kody, Kaucje, Historia };
     void setEditorWindow(Editor editor, QWidget* window);
 
     // Closing: first the other windows store their pending edits (an editor
@@ -42,9 +44,17 @@ public:
     // Shows the window as it was left: its place and state.
     void showPlaced();
 
+    // The modem connection dialog (none: modem connections cannot work
+    // here) and the register modem wizard.
+    void setModemWindows(TFormModem* modem, QDialog* registerModem);
+    // "&Połącz": a call placed from the modem dialog; "Rozłąc&z": hung up.
+    void connectModem();
+    void disconnectModem();
+
     QToolButton* TBWczytaj;
     QToolButton* TBZapisz;
     QToolButton* TBRaporty;
+    QToolButton* TBHistoria;
     QToolButton* TBGrupy;
     QToolButton* TBKody;
     QToolButton* TBKaucje;
@@ -69,9 +79,11 @@ private:
     MainFlow& flow_;
     Dialogs& dialogs_;
     QString placementFile_;
-    QWidget* editors_[4] = {};
+    QWidget* editors_[5] = {};
     bool depositTable_ = false;
     bool placementSaved_ = false;
+    TFormModem* modem_ = nullptr;
+    QDialog* registerModem_ = nullptr;
     std::function<bool()> storeOthers_;
     std::function<bool()> closeOthers_;
 };

@@ -2,6 +2,8 @@
 
 #include "common/Dialogs.h"
 #include "common/Errors.h"
+#include "gui/app/SerialDeviceBox.h"
+#include "serial/NetworkAddress.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace zelny {
@@ -20,22 +21,6 @@ namespace zelny {
 namespace {
 
 constexpr int Speeds[4] = {19200, 9600, 4800, 2400};
-constexpr int DisplayTextRole = Qt::UserRole + 1;
-
-// The list shows a device with its description; the edit box (and so the
-// stored port name) and its completion take the item's edit text, the path.
-class DeviceListModel : public QStandardItemModel {
-public:
-    using QStandardItemModel::QStandardItemModel;
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (role == Qt::DisplayRole) {
-            const QVariant shown = QStandardItemModel::data(index, DisplayTextRole);
-            if (shown.isValid()) return shown;
-        }
-        return QStandardItemModel::data(index, role);
-    }
-};
-
 } // namespace
 
 TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort()> modem, Dialogs& dialogs,
@@ -53,19 +38,15 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     RBPother = new QRadioButton(GBPort);
     RBPother->setObjectName("RBPother");
     RBPother->setAccessibleName("Inny port");
-    EdPortName = new QComboBox(GBPort);
+    EdPortName = makeSerialDeviceBox(GBPort);
     EdPortName->setObjectName("EdPortName");
-    EdPortName->setModel(new DeviceListModel(EdPortName));
-    EdPortName->setEditable(true);
-    EdPortName->setInsertPolicy(QComboBox::NoInsert);
-    EdPortName->setMinimumContentsLength(16);
-    EdPortName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     offerDevices(systemSerialDevices());
     EdPortName->setEditText("COM3");
     EdPortName->installEventFilter(this);
     RBModem = new QRadioButton("Modem", GBPort);
     RBModem->setObjectName("RBModem");
-    RBModem->setVisible(false);
+    RBVirtual = new QRadioButton("Kasa &wirtualna (do nauki i prób)", GBPort);
+    RBVirtual->setObjectName("RBVirtual");
     RBP1->setChecked(true);
 
     auto* portLayout = new QGridLayout(GBPort);
@@ -74,8 +55,9 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     portLayout->addWidget(RBPother, 2, 0);
     portLayout->addWidget(EdPortName, 2, 1);
     portLayout->addWidget(RBModem, 3, 0, 1, 2);
+    portLayout->addWidget(RBVirtual, 4, 0, 1, 2);
     portLayout->setColumnStretch(1, 1);
-    portLayout->setRowStretch(4, 1);
+    portLayout->setRowStretch(5, 1);
     // Typing a name means the other port.
     connect(EdPortName->lineEdit(), &QLineEdit::textEdited, RBPother, [this] { RBPother->setChecked(true); });
     connect(EdPortName, &QComboBox::activated, RBPother, [this] { RBPother->setChecked(true); });
@@ -91,6 +73,10 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     speeds_[1]->setChecked(true);
 
     auto* buttons = new QDialogButtonBox(this);
+    BBKasy = new QPushButton("&Kasy…", this);
+    BBKasy->setObjectName("BBKasy");
+    BBKasy->setAutoDefault(false);
+    BBKasy->setVisible(false);
     QPushButton* ok = buttons->addButton("&OK", QDialogButtonBox::AcceptRole);
     ok->setObjectName("BBOK");
     ok->setDefault(true);
@@ -103,23 +89,26 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     groups->addWidget(RGPredkosc);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups, 1);
-    layout->addWidget(buttons);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(BBKasy);
+    bottom->addStretch();
+    bottom->addWidget(buttons);
+    layout->addLayout(bottom);
 
     setTabOrder(RBP1, RBP2);
     setTabOrder(RBP2, RBPother);
     setTabOrder(RBPother, EdPortName);
-    setTabOrder(EdPortName, speeds_[0]);
+    setTabOrder(EdPortName, RBVirtual);
+    setTabOrder(RBVirtual, speeds_[0]);
 }
 
 void TFormUstawienia::offerDevices(const std::vector<SerialDevice>& devices) {
-    const QString text = EdPortName->currentText();
-    EdPortName->clear();
-    for (const SerialDevice& device : devices) {
-        EdPortName->addItem(QString::fromStdString(device.path));
-        EdPortName->setItemData(EdPortName->count() - 1, QString::fromStdString(displayText(device)),
-                                DisplayTextRole);
-    }
-    EdPortName->setEditText(text);
+    offerSerialDevices(EdPortName, devices);
+}
+
+void TFormUstawienia::setRegisterListWindow(std::function<void()> open) {
+    connect(BBKasy, &QPushButton::clicked, this, std::move(open));
+    BBKasy->setVisible(true);
 }
 
 QRadioButton* TFormUstawienia::speedButton(int baud) const {
@@ -149,13 +138,21 @@ void TFormUstawienia::PrepareTransmissionSettings() {
     case PortButton::Modem:
         RBModem->setChecked(true);
         break;
+    case PortButton::Virtual:
+        RBVirtual->setChecked(true);
+        break;
     }
     speedButton(c.speed)->setChecked(true);
 }
 
 std::string TFormUstawienia::ValidatePortName() {
-    const std::string result = zelny::ValidatePortName(EdPortName->currentText().toStdString(), modem_());
+    const std::string text = EdPortName->currentText().toStdString();
+    if (isNetworkPortName(text)) {
+        if (const NetworkAddressResult a = parseNetworkAddress(text); !a.address) throw EZelnyError(a.error);
+    }
+    const std::string result = zelny::ValidatePortName(text, modem_());
     if (result == kModemPortMarker) RBModem->setChecked(true);
+    if (result == kVirtualPortMarker) RBVirtual->setChecked(true);
     return result;
 }
 
@@ -163,6 +160,7 @@ PortButton TFormUstawienia::selectedPort() const {
     if (RBP2->isChecked()) return PortButton::Com2;
     if (RBPother->isChecked()) return PortButton::Other;
     if (RBModem->isChecked()) return PortButton::Modem;
+    if (RBVirtual->isChecked()) return PortButton::Virtual;
     return PortButton::Com1;
 }
 

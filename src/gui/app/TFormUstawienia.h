@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QGroupBox;
+class QPushButton;
 class QRadioButton;
 
 namespace zelny {
@@ -38,6 +39,10 @@ public:
     QRadioButton* RBPother;
     QComboBox* EdPortName;
     QRadioButton* RBModem;
+    QRadioButton* RBVirtual;
+    // Opens the register list; shown once there is a list window to open.
+    QPushButton* BBKasy;
+    void setRegisterListWindow(std::function<void()> open);
     QGroupBox* GBPort;
     QGroupBox* RGPredkosc;
     QRadioButton* speedButton(int baud) const;

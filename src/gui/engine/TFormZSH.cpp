@@ -263,14 +263,16 @@ void TFormZSH::startWorkerAndWait() {
     resultMessage_ = kNeverReportedMessage;
     workerFinished_ = false;
     const TransmissionSettings settings = settings_ ? settings_() : TransmissionSettings{};
-    const std::string parameters = RunParameters(settings.baud, parameters_);
+    const std::string parameters = RunParameters(settings.baud, parameters_, settings.registerNumber);
     engine_.BeginSession();
 
     EngineRunResult result{kNeverReported, {}};
     bool reported = false;
     workerRunning_ = true;
-    std::thread worker([&, port = settings.portName] {
-        result = engine_.EngineRun(parameters, port);
+    const bool overCall = settings.portHandle >= 0;
+    if (overCall && callPortUse_) callPortUse_(true);
+    std::thread worker([&, port = settings.portName, handle = settings.portHandle] {
+        result = engine_.EngineRun(parameters, port, handle);
         reported = true;
         // The end notice reaches the window on its own thread.
         QMetaObject::invokeMethod(
@@ -281,6 +283,7 @@ void TFormZSH::startWorkerAndWait() {
         loop.processEvents(QEventLoop::WaitForMoreEvents);
     worker.join();
     workerRunning_ = false;
+    if (overCall && callPortUse_) callPortUse_(false);
     if (reported) {
         resultCode_ = result.code;
         resultMessage_ = fromCp1250(result.message);

@@ -78,6 +78,9 @@ public:
     // portFactory: the engine's port (default: the platform's serial port).
     TFormZSH(Dialogs& dialogs, std::function<TransmissionSettings()> settings,
              Engine::PortFactory portFactory = {}, QWidget* parent = nullptr);
+    // Told true before a transmission over a connected call's port and false
+    // after it, so that nothing else reads that port meanwhile.
+    void setCallPortUse(std::function<void(bool)> use) { callPortUse_ = std::move(use); }
     ~TFormZSH() override;
 
     // Runs the engine with "/LW /3 /P1 /B<baud> " + parameters until it
@@ -113,6 +116,7 @@ private:
 
     Dialogs& dialogs_;
     std::function<TransmissionSettings()> settings_;
+    std::function<void(bool)> callPortUse_;
     SystemClock clock_;
     TTestLSHDisplay display_;
     Engine engine_;

@@ -94,8 +94,14 @@ std::optional<ReadChoice> TFormEditor::askRead() {
     return ReadChoice{f.CBZLicznikami->isChecked(), f.CBUsunPrzedTransmisja->isChecked()};
 }
 
-bool TFormEditor::askSend() {
-    return context_.formWyslanie.exec() == QDialog::Accepted;
+bool TFormEditor::askSend(bool wholeTable) {
+    context_.formWyslanie.offerRegisters(wholeTable && context_.sendToRegisters != nullptr);
+    if (context_.formWyslanie.exec() != QDialog::Accepted) return false;
+    const std::vector<RegisterEntry> registers = context_.formWyslanie.chosenRegisters();
+    if (registers.empty()) return true;
+    const int index = &table_ == &context_.dm.MDGrupy ? 0 : &table_ == &context_.dm.MDKody ? 1 : 2;
+    context_.sendToRegisters(index, registers);
+    return false;
 }
 
 void TFormEditor::addRecord(const std::function<bool()>& add, const std::string& focusField) {

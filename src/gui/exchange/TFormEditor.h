@@ -1,4 +1,5 @@
 #pragma once
+#include "registers/RegisterList.h"
 // What the groups, codes and deposits windows share: a menu bar over a grid
 // on the editor table, the pending edit stored when the window is left or
 // closed, the grid layout kept in the INI file, and every command run at
@@ -35,6 +36,9 @@ struct EditorContext {
     TFormOdczyt& formOdczyt;
     TFormWyslanie& formWyslanie;
     QString iniFile; // "Zelny4.INI"
+    // Sends a table (0 groups, 1 codes, 2 deposits) of the data module to
+    // registers of the register list.
+    std::function<void(int tableIndex, const std::vector<RegisterEntry>& registers)> sendToRegisters;
 };
 
 class TFormEditor : public QMainWindow {
@@ -63,7 +67,9 @@ protected:
     void run(const std::function<void()>& command);
     // The read and send dialogs.
     std::optional<ReadChoice> askRead();
-    bool askSend();
+    // The send dialog; false also when the table went to registers of the
+    // list instead (only for a whole table).
+    bool askSend(bool wholeTable = true);
     // Enter: a record added by add() gets its editor opened on focusField.
     void addRecord(const std::function<bool()>& add, const std::string& focusField);
     // Insert: a new record before the current one; Ctrl+Del: the current one.

@@ -35,7 +35,7 @@ TFormKody::TFormKody(EditorContext c)
                          [this] { commands.Send([this] { return askSend(); }); });
     MIWyslijZaznaczone =
         addItem(transmisja, "MIWyslijZaznaczone", "Wyślij zaznaczone kody do kasy", {},
-                [this] { commands.SendSelected(grid()->selectedBookmarks(), [this] { return askSend(); }); });
+                [this] { commands.SendSelected(grid()->selectedBookmarks(), [this] { return askSend(false); }); });
     SkasujZaznaczone = addItem(transmisja, "SkasujZaznaczone", "Skasuj zaznaczone kody w kasie", {},
                                [this] { commands.DeleteSelected(grid()->selectedBookmarks()); });
     MISprawdz = addItem(nullptr, "MISprawdz", "&Sprawdź poprawność danych", {}, [this] { commands.Check(); });

@@ -28,6 +28,8 @@ public:
 
     // The deposits item is offered only while deposits are handled.
     void followProfile(const ModelProfile& profile);
+    // Where the tables read from the register with counters are kept.
+    void setReadingSink(ReadingSink* sink) { report_.readingSink = sink; }
 
     QLabel* Label1;
     QListWidget* CLBRaportZ;

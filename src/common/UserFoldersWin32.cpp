@@ -1,4 +1,4 @@
-#include "app/UserFolders.h"
+#include "common/UserFolders.h"
 
 #include <shlobj.h>
 #include <windows.h>

@@ -1,5 +1,4 @@
-#include "app/SettingsStorage.h"
-#include "app/UserFolders.h"
+#include "common/UserFolders.h"
 
 #include <cstdlib>
 
@@ -21,10 +20,6 @@ std::filesystem::path userConfigFolder() {
 
 std::filesystem::path userDataFolder() {
     return xdgFolder("XDG_DATA_HOME", std::filesystem::path(".local") / "share");
-}
-
-std::shared_ptr<SettingsStorage> platformSettingsStorage() {
-    return iniSettingsStorage((userConfigFolder() / "KWOR S.C." / "Zelny 4.conf").string());
 }
 
 } // namespace zelny

@@ -1,0 +1,154 @@
+#include "registers/RegisterJobs.h"
+
+#include "common/Errors.h"
+#include "data/TDM.h"
+#include "docfile/Document.h"
+#include "docfile/FileIo.h"
+#include "exchange/EditorCommands.h"
+#include "exchange/RegisterOperations.h"
+#include "history/HistoryArchive.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zelny {
+
+namespace {
+
+const char* const kSectionNames[] = {"Grupy", "Kody", "Kaucje"};
+
+// The tables of one register's model and the document file over them.
+struct RegisterTables {
+    ModelProfile profile;
+    TDM dm;
+    DocumentFile doc;
+
+    RegisterTables(const RegisterEntry& entry, const NumberFormat& numbers)
+        : profile(entry.modelConfig()), dm(profile), doc(dm, numbers) {
+        dm.setNumberFormat(doc.numberFormat());
+    }
+
+    void requireTable(int index) const {
+        if (index == 2 && !profile.DepositTable) throw EZelnyError("Model tej kasy nie ma tabeli kaucji.");
+    }
+};
+
+} // namespace
+
+std::string recordsOfTable(int tableIndex, int count) {
+    static const char* const forms[3][3] = {
+        {"grupę", "grupy", "grup"}, {"kod", "kody", "kodów"}, {"kaucję", "kaucje", "kaucji"}};
+    return std::to_string(count) + " " + forms[tableIndex][pluralForm(count)];
+}
+
+std::string outputFileName(const std::string& pattern, const std::string& registerName, const std::tm& date) {
+    std::string name = registerName;
+    std::replace(name.begin(), name.end(), '/', '_');
+    char day[40];
+    std::snprintf(day, sizeof day, "%04d-%02d-%02d", date.tm_year + 1900, date.tm_mon + 1, date.tm_mday);
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size();) {
+        if (pattern.compare(i, 6, "{kasa}") == 0) {
+            out += name;
+            i += 6;
+        } else if (pattern.compare(i, 6, "{data}") == 0) {
+            out += day;
+            i += 6;
+        } else {
+            out += pattern[i++];
+        }
+    }
+    return out;
+}
+
+std::tm today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+RegisterWork sendTableWork(std::string documentPath, int tableIndex, NumberFormat numbers) {
+    return [=](const RegisterEntry& entry, Dialogs& dialogs, const ExchangeFileNames& files) {
+        RegisterTables t(entry, numbers);
+        t.requireTable(tableIndex);
+        const int bit = 1 << tableIndex;
+        if (!(t.doc.presentSections(documentPath) & bit))
+            throw EZelnyError(
+                formatText("Plik \"%s\" nie zawiera sekcji %s.", {documentPath, kSectionNames[tableIndex]}));
+        t.doc.LoadDocument(documentPath, bit, true);
+        const int count = t.dm.TableByIndex(tableIndex)->recordCount();
+        if (tableIndex == 0)
+            GroupOperations(t.dm, t.profile, dialogs, files).SendGroups();
+        else if (tableIndex == 1)
+            CodeOperations(t.dm, t.profile, dialogs, files).SendCodes();
+        else
+            DepositOperations(t.dm, t.profile, dialogs, files).SendDeposits();
+        return "wysłano " + recordsOfTable(tableIndex, count);
+    };
+}
+
+RegisterWork readTableWork(int tableIndex, bool withCounters, bool archive, std::string outputPattern,
+                           NumberFormat numbers) {
+    const std::tm date = today();
+    return [=](const RegisterEntry& entry, Dialogs& dialogs, const ExchangeFileNames& files) {
+        RegisterTables t(entry, numbers);
+        t.requireTable(tableIndex);
+        const std::string output = outputFileName(outputPattern, entry.name, date);
+        checkSaveTarget(output); // before the register is asked anything
+        const ReadChoice choice{withCounters, true};
+        // Each register's readings go to the sales history under its own name.
+        HistoryArchive history(defaultHistoryPath(),
+                               [&] { return registerIdentityOf(entry.name, entry.port, t.profile.config()); });
+        ReadingSink* sink = archive ? &history : nullptr;
+        if (tableIndex == 0) {
+            GroupOperations o(t.dm, t.profile, dialogs, files);
+            o.readingSink = sink;
+            o.ReadGroups(choice);
+        } else if (tableIndex == 1) {
+            CodeOperations o(t.dm, t.profile, dialogs, files);
+            o.readingSink = sink;
+            o.ReadCodes(choice);
+        } else {
+            DepositOperations o(t.dm, t.profile, dialogs, files);
+            o.readingSink = sink;
+            o.ReadDeposits(choice);
+        }
+        t.doc.SaveDocument(output, 1 << tableIndex);
+        return formatText("odczytano %s do pliku \"%s\"",
+                          {recordsOfTable(tableIndex, t.dm.TableByIndex(tableIndex)->recordCount()), output});
+    };
+}
+
+std::vector<Bookmark> appendDeletionRecords(Table& codes, const std::vector<int>& numbers) {
+    for (const int n : numbers) {
+        PendingAppend record(codes);
+        codes.setInteger("Numer", n);
+        codes.setInteger("Grupa", 1); // required by the table, not carried by a deletion record
+        record.post();
+    }
+    std::vector<Bookmark> selection;
+    for (int row = 0; row < codes.recordCount(); ++row)
+        selection.push_back(codes.bookmarkAt(row));
+    return selection;
+}
+
+EditorTableDocument::EditorTableDocument(TDM& dm, int tableIndex, const NumberFormat& numbers)
+    : path_(systemExchangeFileNames().tempPrefix + "kasy.ztx") {
+    DocumentFile(dm, numbers).SaveDocument(path_, 1 << tableIndex);
+}
+
+EditorTableDocument::~EditorTableDocument() {
+    std::remove(path_.c_str());
+}
+
+RegisterWork deleteCodesWork(std::vector<int> numbers) {
+    return [=](const RegisterEntry& entry, Dialogs& dialogs, const ExchangeFileNames& files) {
+        RegisterTables t(entry, NumberFormat::withDecimal(','));
+        const std::vector<Bookmark> selection = appendDeletionRecords(t.dm.MDKody, numbers);
+        CodeOperations(t.dm, t.profile, dialogs, files).DeleteSelectedCodes(selection);
+        return "skasowano " + recordsOfTable(1, static_cast<int>(selection.size()));
+    };
+}
+
+} // namespace zelny
