@@ -5,6 +5,7 @@
 #include "common/Dialogs.h"
 #include "common/Errors.h"
 #include "common/Format.h"
+#include "common/TimeParts.h"
 #include "data/TDM.h"
 
 #include <cstdio>
@@ -152,12 +153,7 @@ void RecoveryFile::offer(Dialogs& dialogs) {
         formatText("Program nie został poprawnie zamknięty. Czy odtworzyć niezapisane dane z %s?", {path_}),
         Severity::Confirmation);
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = localTimeOf(now);
     if (answer != Dialogs::Answer::Yes) {
         keepAside(local);
         return;
