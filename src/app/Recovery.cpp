@@ -1,11 +1,11 @@
 #include "app/Recovery.h"
 
 #include "app/MainFlow.h"
-#include "common/UserFolders.h"
 #include "common/Dialogs.h"
 #include "common/Errors.h"
 #include "common/Format.h"
 #include "common/TimeParts.h"
+#include "common/UserFolders.h"
 #include "data/TDM.h"
 
 #include <cstdio>
@@ -160,7 +160,8 @@ void RecoveryFile::offer(Dialogs& dialogs) {
     }
     try {
         unsigned sections = 0;
-        dialogs.runWithWait("Sprawdzam zawartość pliku...", [&] { sections = documents_.scanSections(path_); });
+        dialogs.runWithWait("Sprawdzam zawartość pliku...",
+                            [&] { sections = documents_.scanSections(path_); });
         dialogs.runWithWait("Wczytuję dane...", [&] { documents_.load(path_, sections, true); });
     } catch (const ESilentAbort&) {
         // What could not be read stays on disk for another look; the next

@@ -2,9 +2,9 @@
 // reading, the schema version in user_version and a migration for each step.
 #include "history/HistoryStore.h"
 
-#include "common/UserFolders.h"
 #include "common/Errors.h"
 #include "common/Format.h"
+#include "common/UserFolders.h"
 
 #include <sqlite3.h>
 

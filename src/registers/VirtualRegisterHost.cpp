@@ -2,8 +2,8 @@
 
 #include "app/SettingsStore.h"
 #include "app/TransmissionSettings.h"
-#include "common/UserFolders.h"
 #include "common/Errors.h"
+#include "common/UserFolders.h"
 #include "sim/RegisterModel.h"
 #include "sim/VirtualRegister.h"
 
