@@ -279,7 +279,9 @@ void IniFile::write(const std::string& path) const {
             fail();
         }
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    // Replaces an existing file also on Windows, where std::rename refuses to.
+    fs::rename(temporary, path, ec);
+    if (ec) {
         std::remove(temporary.c_str());
         fail();
     }

@@ -1,10 +1,11 @@
 #include "app/Recovery.h"
 
 #include "app/MainFlow.h"
-#include "common/DataFolder.h"
 #include "common/Dialogs.h"
 #include "common/Errors.h"
 #include "common/Format.h"
+#include "common/TimeParts.h"
+#include "common/UserFolders.h"
 #include "data/TDM.h"
 
 #include <cstdio>
@@ -57,7 +58,7 @@ RecoveryFile::~RecoveryFile() {
 }
 
 std::string RecoveryFile::defaultPath() {
-    return (fs::path(userDataFolder()) / "odzysk.ztx").string();
+    return (programDataFolder() / "odzysk.ztx").string();
 }
 
 bool RecoveryFile::exists() const {
@@ -152,19 +153,15 @@ void RecoveryFile::offer(Dialogs& dialogs) {
         formatText("Program nie został poprawnie zamknięty. Czy odtworzyć niezapisane dane z %s?", {path_}),
         Severity::Confirmation);
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = localTimeOf(now);
     if (answer != Dialogs::Answer::Yes) {
         keepAside(local);
         return;
     }
     try {
         unsigned sections = 0;
-        dialogs.runWithWait("Sprawdzam zawartość pliku...", [&] { sections = documents_.scanSections(path_); });
+        dialogs.runWithWait("Sprawdzam zawartość pliku...",
+                            [&] { sections = documents_.scanSections(path_); });
         dialogs.runWithWait("Wczytuję dane...", [&] { documents_.load(path_, sections, true); });
     } catch (const ESilentAbort&) {
         // What could not be read stays on disk for another look; the next

@@ -1,19 +1,15 @@
 #include "app/SettingsStore.h"
 
-#include "app/IniFile.h"
 #include "common/Errors.h"
 #include "common/Format.h"
 
 #include <charconv>
-#include <cstdlib>
-#include <filesystem>
+#include <limits>
 #include <optional>
 
 namespace zelny {
 
 namespace {
-
-constexpr const char* kGroup = "1.0";
 
 [[noreturn]] void wrongType(const std::string& location, const char* name, const char* expected) {
     throw EZelnyError(
@@ -22,11 +18,19 @@ constexpr const char* kGroup = "1.0";
                    {name, expected, location}));
 }
 
+const StoredValue* find(const StoredValues& values, const char* name) {
+    const auto it = values.find(name);
+    return it == values.end() ? nullptr : &it->second;
+}
+
 // A stored integer, or nothing when the value is missing.
-std::optional<int> readInt(const IniFile& file, const std::string& location, const char* name) {
-    const auto v = file.value(kGroup, name);
+std::optional<int> readInt(const StoredValues& values, const std::string& location, const char* name) {
+    const StoredValue* v = find(values, name);
     if (!v) return std::nullopt;
-    if (v->kind == IniValue::Kind::Text) {
+    if (v->kind == StoredValue::Kind::Number && v->number >= std::numeric_limits<int>::min() &&
+        v->number <= std::numeric_limits<int>::max())
+        return static_cast<int>(v->number);
+    if (v->kind == StoredValue::Kind::Text) {
         std::string_view text = v->text;
         while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
             text.remove_prefix(1);
@@ -43,72 +47,67 @@ std::optional<int> readInt(const IniFile& file, const std::string& location, con
     wrongType(location, name, "liczba całkowita");
 }
 
-std::optional<std::string> readString(const IniFile& file, const std::string& location, const char* name) {
-    const auto v = file.value(kGroup, name);
+std::optional<std::string> readString(const StoredValues& values, const std::string& location, const char* name) {
+    const StoredValue* v = find(values, name);
     if (!v) return std::nullopt;
-    if (v->kind != IniValue::Kind::Text) wrongType(location, name, "tekst");
+    if (v->kind != StoredValue::Kind::Text) wrongType(location, name, "tekst");
     return v->text;
 }
 
 // Without "Kasa" while the first run is unfinished: its absence is what makes
 // the next start a first run again.
-void writeAll(IniFile& file, const StoredSettings& v, bool firstRun) {
-    const auto number = [&](const char* name, int value) { file.setText(kGroup, name, std::to_string(value)); };
+std::vector<std::pair<std::string, StoredValue>> allValues(const StoredSettings& v, bool firstRun) {
+    std::vector<std::pair<std::string, StoredValue>> out;
+    const auto number = [&](const char* name, int value) { out.emplace_back(name, StoredValue::ofNumber(value)); };
     if (!firstRun) number("Kasa", v.kasa);
     number("Eprom235", v.eprom235);
     number("Kaucje", v.kaucje ? 1 : 0);
     number("RaportNaPodst", v.raportNaPodst);
-    file.setText(kGroup, "portname", v.portName);
+    out.emplace_back("portname", StoredValue::ofText(v.portName));
     number("baud", v.baud);
     number("wToECR", v.wToECR);
     number("wFromECR", v.wFromECR);
     number("wToZTX", v.wToZTX);
     number("wFromZTX", v.wFromZTX);
-}
-
-std::filesystem::path configFolder() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return xdg;
-    if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".config";
-    return std::filesystem::current_path() / ".config";
+    return out;
 }
 
 } // namespace
 
-SettingsStore::SettingsStore(std::string location) : location_(std::move(location)) {}
+SettingsStore::SettingsStore(std::string location) : storage_(iniSettingsStorage(std::move(location))) {}
+
+SettingsStore::SettingsStore(std::shared_ptr<SettingsStorage> storage) : storage_(std::move(storage)) {}
 
 SettingsStore SettingsStore::platformDefault() {
-    return SettingsStore((configFolder() / "KWOR S.C." / "Zelny 4.conf").string());
-}
-
-std::string SettingsStore::placementFile() const {
-    return (std::filesystem::path(location_).parent_path() / "Zelny4.INI").string();
+    return SettingsStore(platformSettingsStorage());
 }
 
 std::string SettingsStore::modemListFile() const {
-    return (std::filesystem::path(location_).parent_path() / "Modemy.ini").string();
+    return (std::filesystem::path(placementFile()).parent_path() / "Modemy.ini").string();
 }
 
 std::string SettingsStore::registerListFile() const {
-    return (std::filesystem::path(location_).parent_path() / "kasy.ini").string();
+    return (std::filesystem::path(placementFile()).parent_path() / "kasy.ini").string();
 }
 
 void SettingsStore::read() {
-    const IniFile file = IniFile::read(location_);
+    const StoredValues stored = storage_->readValues();
+    const std::string where = storage_->location(); // after reading: the key the values came from
 
     // Every value is checked before any is taken, so a file that holds a
     // wrong value changes nothing in memory.
     const StoredSettings defaults;
     StoredSettings v;
-    const auto kasa = readInt(file, location_, "Kasa");
-    const auto eprom = readInt(file, location_, "Eprom235");
-    const auto kaucje = readInt(file, location_, "Kaucje");
-    const auto raport = readInt(file, location_, "RaportNaPodst");
-    const auto port = readString(file, location_, "portname");
-    const auto baud = readInt(file, location_, "baud");
-    const auto toEcr = readInt(file, location_, "wToECR");
-    const auto fromEcr = readInt(file, location_, "wFromECR");
-    const auto toZtx = readInt(file, location_, "wToZTX");
-    const auto fromZtx = readInt(file, location_, "wFromZTX");
+    const auto kasa = readInt(stored, where, "Kasa");
+    const auto eprom = readInt(stored, where, "Eprom235");
+    const auto kaucje = readInt(stored, where, "Kaucje");
+    const auto raport = readInt(stored, where, "RaportNaPodst");
+    const auto port = readString(stored, where, "portname");
+    const auto baud = readInt(stored, where, "baud");
+    const auto toEcr = readInt(stored, where, "wToECR");
+    const auto fromEcr = readInt(stored, where, "wFromECR");
+    const auto toZtx = readInt(stored, where, "wToZTX");
+    const auto fromZtx = readInt(stored, where, "wFromZTX");
 
     v.kasa = kasa.value_or(defaults.kasa);
     v.eprom235 = eprom.value_or(defaults.eprom235);
@@ -130,7 +129,7 @@ void SettingsStore::read() {
 void SettingsStore::load() {
     read();
     // A first run has every value but "Kasa" written at once.
-    if (complete_ || (firstRun && allButKasa_)) return;
+    if ((complete_ || (firstRun && allButKasa_)) && !storage_->carriedOver()) return;
     try {
         save();
     } catch (const EZelnyError&) {
@@ -139,14 +138,12 @@ void SettingsStore::load() {
 
 void SettingsStore::save() const {
     try {
-        IniFile file = IniFile::read(location_);
-        writeAll(file, values, firstRun);
-        file.write(location_);
+        storage_->writeValues(allValues(values, firstRun));
     } catch (const EZelnyError&) {
         throw EZelnyError(formatText(
             "Nie mogę zapisać ustawień programu w \"%s\".\rZmiany konfiguracji z tej sesji nie zostały "
             "zachowane.",
-            {location_}));
+            {storage_->location()}));
     }
 }
 

@@ -98,6 +98,10 @@ std::string terminalText(const std::string& message);
 void printError(const std::string& message);
 // Someone can answer a question on standard input.
 bool inputIsTerminal();
+// The character set of the locale in force (LC_CTYPE) is UTF-8.
+bool localeTextIsUtf8();
+// Makes the terminal show the program's UTF-8 output as it is.
+void prepareTerminal();
 
 // "grupy", "kody", "kaucje" -> 0, 1, 2 (the data module's table index).
 int tableIndexFromName(const std::string& name);

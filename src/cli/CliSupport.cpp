@@ -13,8 +13,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <langinfo.h>
-#include <unistd.h>
 
 namespace zelny::cli {
 
@@ -276,7 +274,7 @@ NumberFormat moneyFormatOfLocale(char fallbackDecimal) {
     NumberFormat nf = NumberFormat::withDecimal(fallbackDecimal);
     if (std::setlocale(LC_MONETARY, "") && std::setlocale(LC_NUMERIC, "") && std::setlocale(LC_CTYPE, "")) {
         const std::lconv* lc = std::localeconv();
-        const bool utf8 = std::string(nl_langinfo(CODESET)) == "UTF-8";
+        const bool utf8 = localeTextIsUtf8();
         // Texts of a locale in another character set are kept only when ASCII.
         const auto text = [utf8](const char* t) {
             std::string s = t ? t : "";
@@ -349,10 +347,6 @@ std::string terminalText(const std::string& message) {
 
 void printError(const std::string& message) {
     std::cerr << terminalText(message) << '\n';
-}
-
-bool inputIsTerminal() {
-    return isatty(STDIN_FILENO) == 1;
 }
 
 int tableIndexFromName(const std::string& name) {

@@ -1,5 +1,5 @@
 // zelny4-cli ports: the serial devices present, one a line, as --port takes
-// them. Found through sysfs: no device is opened.
+// them. Found through sysfs (on Windows the registry): no device is opened.
 #include "cli/Cli.h"
 #include "serial/SerialDevices.h"
 
@@ -11,9 +11,9 @@ namespace zelny::cli {
 namespace {
 
 // Tests point these at a fake /dev and /sys; nobody else sets them.
-std::string rootFromEnvironment(const char* variable, const char* real) {
+const char* rootFromEnvironment(const char* variable) {
     const char* value = std::getenv(variable);
-    return value && *value ? value : real;
+    return value && *value ? value : nullptr;
 }
 
 } // namespace
@@ -21,8 +21,10 @@ std::string rootFromEnvironment(const char* variable, const char* real) {
 int runPorts(const std::vector<std::string>& words) {
     const Arguments args = parseArguments(words, {}, {});
     if (!args.positional.empty()) throw UsageError("Polecenie ports nie przyjmuje argumentów.");
-    const std::vector<SerialDevice> devices = listSerialDevices(
-        rootFromEnvironment("ZELNY_DEV_ROOT", "/dev"), rootFromEnvironment("ZELNY_SYS_ROOT", "/sys"));
+    const char* dev = rootFromEnvironment("ZELNY_DEV_ROOT");
+    const char* sys = rootFromEnvironment("ZELNY_SYS_ROOT");
+    const std::vector<SerialDevice> devices =
+        dev || sys ? listSerialDevices(dev ? dev : "/dev", sys ? sys : "/sys") : systemSerialDevices();
     // No port is a failure: a script that picks a port from this list has
     // nothing to go on, and learns so from the status alone.
     if (devices.empty()) {

@@ -4,6 +4,7 @@
 #include "cli/DocumentSession.h"
 #include "cli/TerminalDialogs.h"
 #include "common/Errors.h"
+#include "common/TimeParts.h"
 #include "exchange/SalesReport.h"
 #include "history/HistoryArchive.h"
 #include "history/RegisterMirror.h"
@@ -20,8 +21,7 @@ namespace {
 std::string localDateTime() {
     std::setlocale(LC_TIME, "");
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = localTimeOf(now);
     char text[128];
     const std::size_t n = std::strftime(text, sizeof text, "%x %X", &local);
     return std::string(text, n);

@@ -103,6 +103,7 @@ void printUsage(std::ostream& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    prepareTerminal();
     const std::vector<std::string> words(argv + 1, argv + argc);
     if (words.empty()) {
         printUsage(std::cerr);

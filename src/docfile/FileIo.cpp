@@ -2,31 +2,22 @@
 
 #include "common/Errors.h"
 #include "common/Format.h"
+#include "docfile/FileIoPlatform.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#ifdef _WIN32
-#include <process.h>
-#define ZELNY_GETPID _getpid
-#else
-#include <csignal>
-#include <unistd.h>
-#define ZELNY_GETPID getpid
-#endif
-
 namespace zelny {
 
 namespace fs = std::filesystem;
 
-std::uint32_t currentProcessId() { return static_cast<std::uint32_t>(ZELNY_GETPID()); }
-
 std::string fileErrorText(const std::error_code& error) {
-    switch (static_cast<std::errc>(error.value())) {
+    // A system code (Windows) goes through its portable meaning when it has one.
+    const std::error_condition condition = error.default_error_condition();
+    if (condition.category() != std::generic_category()) return error.message();
+    switch (static_cast<std::errc>(condition.value())) {
     case std::errc::no_such_file_or_directory:
         return "nie ma takiego pliku ani folderu";
     case std::errc::permission_denied:
@@ -51,13 +42,13 @@ std::string fileErrorText(const std::error_code& error) {
     }
 }
 
-namespace {
+namespace fileio {
 
-[[noreturn]] void fail(const char* what, const std::string& fileName, const std::string& reason) {
+void fail(const char* what, const std::string& fileName, const std::string& reason) {
     throw EZelnyFileError(formatText(what, {fileName, reason}));
 }
 
-[[noreturn]] void fail(const char* what, const std::string& fileName, const std::error_code& error) {
+void fail(const char* what, const std::string& fileName, const std::error_code& error) {
     fail(what, fileName, fileErrorText(error));
 }
 
@@ -65,31 +56,21 @@ std::error_code lastError() {
     return std::error_code(errno, std::generic_category());
 }
 
-const char* const kCannotOpen = "Nie można otworzyć pliku \"%s\": %s.";
-const char* const kCannotRead = "Nie można odczytać pliku \"%s\": %s.";
-const char* const kCannotWrite = "Nie można zapisać pliku \"%s\": %s.";
-const char* const kNotRegular = "to nie jest zwykły plik";
-
-// Why a file of this type is no input or target, or nothing for a regular file.
-std::optional<std::string> notRegularReason(mode_t mode) {
-    if (S_ISREG(mode)) return std::nullopt;
-    if (S_ISDIR(mode)) return fileErrorText(std::make_error_code(std::errc::is_a_directory));
-    return std::string(kNotRegular);
+std::optional<std::string> notRegularReason(fs::file_type type) {
+    if (type == fs::file_type::regular) return std::nullopt;
+    if (type == fs::file_type::directory) return fileErrorText(std::make_error_code(std::errc::is_a_directory));
+    return std::string("to nie jest zwykły plik");
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
+std::string tooBigReason() {
+    return formatText("plik jest większy niż %d MB", {kMaxInputSize / (1024 * 1024)});
+}
 
-private:
-    int fd_;
-};
+} // namespace fileio
+
+namespace {
+
+using namespace fileio;
 
 // ".NAME.<pid>-<n>.tmp": the temporary file of a save of NAME.
 std::string temporaryName(const std::string& target, std::uint32_t processId, int attempt) {
@@ -115,16 +96,6 @@ std::optional<std::uint32_t> temporaryOwner(std::string_view name, const std::st
     return static_cast<std::uint32_t>(pid);
 }
 
-bool processRuns(std::uint32_t processId) {
-#ifdef _WIN32
-    (void)processId;
-    return true; // unknown: keep the file
-#else
-    // EPERM: it runs under another user.
-    return kill(static_cast<pid_t>(processId), 0) == 0 || errno != ESRCH;
-#endif
-}
-
 // Removes temporary files of the target whose process is gone: a save
 // killed between writing and renaming leaves its file behind.
 void removeStaleTemporaries(const fs::path& folder, const std::string& target) {
@@ -140,42 +111,15 @@ void removeStaleTemporaries(const fs::path& folder, const std::string& target) {
 } // namespace
 
 std::string readWholeFile(const std::string& fileName) {
-    // Looked at before opening, so that no device is opened at all.
-    struct stat info {};
-    if (stat(fileName.c_str(), &info) != 0) fail(kCannotOpen, fileName, lastError());
-    if (const auto reason = notRegularReason(info.st_mode)) fail(kCannotOpen, fileName, *reason);
-    // Without blocking: a pipe put in the file's place meanwhile is refused
-    // below instead of waiting for a writer.
-    const Descriptor file(open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0) fail(kCannotOpen, fileName, lastError());
-    if (fstat(file.get(), &info) != 0) fail(kCannotRead, fileName, lastError());
-    if (const auto reason = notRegularReason(info.st_mode)) fail(kCannotOpen, fileName, *reason);
-    const std::string tooBig = formatText("plik jest większy niż %d MB", {kMaxInputSize / (1024 * 1024)});
-    if (static_cast<std::uintmax_t>(info.st_size) > kMaxInputSize) fail(kCannotRead, fileName, tooBig);
-
-    // Read to the end, whatever the size said: the file may be growing, or
-    // (as under /proc) report no size at all.
-    std::string content(static_cast<std::size_t>(info.st_size) + 1, '\0');
-    std::size_t used = 0;
-    for (;;) {
-        if (used == content.size()) content.resize(used + 65536);
-        const ssize_t n = read(file.get(), content.data() + used, content.size() - used);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail(kCannotRead, fileName, lastError());
-        if (n == 0) break;
-        used += static_cast<std::size_t>(n);
-        if (used > kMaxInputSize) fail(kCannotRead, fileName, tooBig);
-    }
-    content.resize(used);
-    return content;
+    return readRegularFile(fileName);
 }
 
 std::string checkSaveTarget(const std::string& fileName) {
     std::error_code ec;
     const bool link = fs::is_symlink(fs::symlink_status(fileName, ec));
-    struct stat info {};
-    if (stat(fileName.c_str(), &info) == 0) { // through links; a missing target is made
-        if (const auto reason = notRegularReason(info.st_mode)) {
+    const fs::file_status status = fs::status(fileName, ec); // through links; a missing target is made
+    if (!ec && fs::exists(status)) {
+        if (const auto reason = notRegularReason(status.type())) {
             if (!link) fail(kCannotWrite, fileName, *reason);
             fail(kCannotWrite, fileName,
                  formatText("dowiązanie wskazuje \"%s\", a %s",
@@ -206,9 +150,7 @@ void writeFileSafely(const std::string& fileName, std::string_view content) {
 
     bool ok =
         std::fwrite(content.data(), 1, content.size(), file) == content.size() && std::fflush(file) == 0;
-#ifndef _WIN32
-    ok = ok && fsync(fileno(file)) == 0;
-#endif
+    ok = ok && flushToDisk(file);
     std::error_code error = ok ? std::error_code() : lastError();
     if (std::fclose(file) != 0 && ok) {
         ok = false;

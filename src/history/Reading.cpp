@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/Format.h"
+#include "common/TimeParts.h"
 
 #include <cstdio>
 #include <ctime>
@@ -17,14 +18,7 @@ std::string formatTm(const std::tm& t, const char* pattern) {
 }
 
 ReadingTime timeOf(std::time_t moment) {
-    std::tm utc{}, local{};
-#ifdef _WIN32
-    gmtime_s(&utc, &moment);
-    localtime_s(&local, &moment);
-#else
-    gmtime_r(&moment, &utc);
-    localtime_r(&moment, &local);
-#endif
+    const std::tm utc = utcTimeOf(moment), local = localTimeOf(moment);
     return {formatTm(utc, "%Y-%m-%dT%H:%M:%SZ"), formatTm(local, "%Y-%m-%d %H:%M:%S")};
 }
 

@@ -2,9 +2,9 @@
 // reading, the schema version in user_version and a migration for each step.
 #include "history/HistoryStore.h"
 
-#include "common/DataFolder.h"
 #include "common/Errors.h"
 #include "common/Format.h"
+#include "common/UserFolders.h"
 
 #include <sqlite3.h>
 
@@ -498,7 +498,7 @@ private:
 } // namespace
 
 std::string defaultHistoryPath() {
-    return (fs::path(userDataFolder()) / "historia.sqlite").string();
+    return (programDataFolder() / "historia.sqlite").string();
 }
 
 std::unique_ptr<HistoryStore> openHistoryStore(const std::string& path) {

@@ -1,6 +1,7 @@
 #include "registers/RegisterJobs.h"
 
 #include "common/Errors.h"
+#include "common/TimeParts.h"
 #include "data/TDM.h"
 #include "docfile/Document.h"
 #include "docfile/FileIo.h"
@@ -81,10 +82,7 @@ std::string outputFileName(const std::string& pattern, const std::string& regist
 }
 
 std::tm today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
+    return localTimeOf(std::time(nullptr));
 }
 
 RegisterWork sendTableWork(std::string documentPath, int tableIndex, NumberFormat numbers) {

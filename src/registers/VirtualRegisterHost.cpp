@@ -2,8 +2,8 @@
 
 #include "app/SettingsStore.h"
 #include "app/TransmissionSettings.h"
-#include "common/DataFolder.h"
 #include "common/Errors.h"
+#include "common/UserFolders.h"
 #include "sim/RegisterModel.h"
 #include "sim/VirtualRegister.h"
 
@@ -12,7 +12,7 @@
 namespace zelny {
 
 std::string virtualRegisterStateFile() {
-    return (std::filesystem::path(userDataFolder()) / "kasa-wirtualna.txt").string();
+    return (programDataFolder() / "kasa-wirtualna.txt").string();
 }
 
 VirtualRegisterHost::VirtualRegisterHost(std::string stateFile) : stateFile_(std::move(stateFile)) {}

@@ -28,4 +28,9 @@ std::string serialDevicePath(std::string_view portName, int portNumber) {
     return "/dev/" + std::string(portName);
 }
 
+std::string win32DevicePath(std::string_view portName, int portNumber) {
+    if (portName.empty()) return "\\\\.\\COM" + std::to_string(portNumber);
+    return "\\\\.\\" + std::string(portName);
+}
+
 } // namespace zelny

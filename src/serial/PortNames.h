@@ -10,4 +10,8 @@ namespace zelny {
 // takes the port number as COMn.
 std::string serialDevicePath(std::string_view portName, int portNumber);
 
+// The Windows device path: "\\.\" and the name, or "\\.\COMn" for the port
+// number when the name is empty.
+std::string win32DevicePath(std::string_view portName, int portNumber);
+
 } // namespace zelny

@@ -149,6 +149,10 @@ std::vector<SerialDevice> listSerialDevices(const std::string& devRoot, const st
     return devices;
 }
 
+bool naturalLess(std::string_view a, std::string_view b) {
+    return naturalCompare(a, b) < 0;
+}
+
 std::string displayText(const SerialDevice& device) {
     return device.description.empty() ? device.path : device.path + " — " + device.description;
 }

@@ -78,7 +78,15 @@ PtyLine::Event PtyLine::takeNotices() {
     ::ioctl(slave_, TIOCNXCL);
     // Nothing meant for the closed session may greet the next one.
     ::tcflush(slave_, TCIFLUSH);
+    forgetFraming();
     return Event::Closed;
+}
+
+void PtyLine::forgetFraming() {
+    termios mode{};
+    if (::tcgetattr(slave_, &mode) != 0) return;
+    mode.c_cflag &= ~(CSTOPB | PARODD);
+    ::tcsetattr(slave_, TCSANOW, &mode);
 }
 
 PtyLine::Event PtyLine::wait(std::chrono::milliseconds timeout, std::string& bytes) {

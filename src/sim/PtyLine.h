@@ -7,6 +7,13 @@
 // descriptor lifts it. The register therefore keeps a slave descriptor of its
 // own (which it never reads) and watches the slave's opens and closes; when
 // the PC's last descriptor is closed it lifts the claim.
+//
+// A pseudo-terminal keeps 8 data bits without parity, yet takes the stop-bit
+// and odd-parity flags of a request for 7 bits, odd parity and 2 stop bits;
+// the same request again then changes nothing and is refused (EINVAL). A PC
+// that sends the whole request at each open (the Windows comm API does) would
+// fail from its second session on, so at each close the register clears those
+// two flags again.
 #pragma once
 
 #include <chrono>
@@ -35,6 +42,7 @@ public:
 
 private:
     Event takeNotices();
+    void forgetFraming();
     void closeAll();
 
     int master_ = -1;

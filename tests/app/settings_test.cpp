@@ -6,9 +6,7 @@
 #include "common/Errors.h"
 #include "support/DocFixture.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <gtest/gtest.h>
 
 using namespace zelny;
@@ -172,29 +170,6 @@ TEST_F(SettingsStoreTest, ASettingsFolderThatCannotBeWrittenIsReportedOnSave) {
 
 TEST_F(SettingsStoreTest, PlacementFileSitsBesideTheSettings) {
     EXPECT_EQ(store().placementFile(), (dir.path / "KWOR S.C." / "Zelny4.INI").string());
-}
-
-TEST(SettingsStorePlatform, FollowsXdgConfigHomeElseHome) {
-    TempDir dir;
-    const auto saved = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v ? std::optional<std::string>(v) : std::nullopt;
-    };
-    const auto restore = [](const char* name, const std::optional<std::string>& v) {
-        if (v)
-            ::setenv(name, v->c_str(), 1);
-        else
-            ::unsetenv(name);
-    };
-    const auto oldXdg = saved("XDG_CONFIG_HOME"), oldHome = saved("HOME");
-    ::setenv("XDG_CONFIG_HOME", (dir.path / "xdg").c_str(), 1);
-    ::setenv("HOME", (dir.path / "home").c_str(), 1);
-    EXPECT_EQ(SettingsStore::platformDefault().location(), (dir.path / "xdg" / "KWOR S.C." / "Zelny 4.conf").string());
-    ::unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(SettingsStore::platformDefault().location(),
-              (dir.path / "home" / ".config" / "KWOR S.C." / "Zelny 4.conf").string());
-    restore("XDG_CONFIG_HOME", oldXdg);
-    restore("HOME", oldHome);
 }
 
 // Texts the format must carry unchanged: separators, quotes, backslashes,

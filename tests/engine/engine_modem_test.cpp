@@ -1,6 +1,7 @@
 // Engine runs that dial the register's modem before the transmission and hang
 // up after it, against a scripted modem with a register behind it.
 #include "common/Cp1250.h"
+#include "docfile/FileIo.h"
 #include "engine/EngineRun.h"
 #include "engine/Modem.h"
 #include "support/FakeClock.h"
@@ -13,8 +14,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-
-#include <unistd.h>
 
 using namespace zelny;
 using namespace zelny::testing;
@@ -123,7 +122,7 @@ TEST_F(EngineModemTest, BusyLineEndsTheRunBeforeAnyTransmission) {
 TEST_F(EngineModemTest, FailedTransmissionKeepsTheCallUp) {
     line.reg.refuseRead = true; // the register refuses, the closing session reports it
     line.reg.status = "0110";
-    const auto file = std::filesystem::temp_directory_path() / ("zelny-modem-" + std::to_string(::getpid()));
+    const auto file = std::filesystem::temp_directory_path() / ("zelny-modem-" + std::to_string(zelny::currentProcessId()));
     const auto result = run("/LW /3 /P1 /B9600 /F\"" + file.string() + "\" /T01 /AABDE /XU /DT123456 /H");
     std::filesystem::remove(file);
     EXPECT_EQ(result.code, 0x0110);

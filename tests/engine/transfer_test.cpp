@@ -59,6 +59,12 @@ std::string groupLine(int number, const std::string& price = "     1.50") {
 
 class SendSessionTest : public EngineFixture {
 protected:
+    // The session lets go of its file as the link has it do at the end, so
+    // that the folder can go (Windows keeps an open file).
+    void TearDown() override {
+        session.Destroy();
+        EngineFixture::TearDown();
+    }
     SendSession session{errors, output};
 };
 
@@ -210,6 +216,10 @@ TEST_F(SendSessionTest, OversizedRecordCannotBeSent) {
 
 class ReadSessionTest : public EngineFixture {
 protected:
+    void TearDown() override {
+        session.Destroy();
+        EngineFixture::TearDown();
+    }
     ReadSession session{errors, output};
 
     // A block as the register sends it, with the session's next sequence digit.

@@ -3,7 +3,9 @@
 #include "exchange/ExchangeFiles.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/stat.h> // mkfifo
+#endif
 
 using namespace zelny;
 using namespace zelny::test;
@@ -27,16 +29,19 @@ std::string invalid(const std::string& line) {
 } // namespace
 
 TEST(ExchangeFileNames, CarryTheProcessIdAndFallBackToBareNames) {
+    // The system's separator ends a folder given without one ("\\" on Windows).
+    const std::string tmp = "/tmp" + std::string(1, static_cast<char>(fs::path::preferred_separator));
     const auto n = makeExchangeFileNames("/tmp", 1234);
-    EXPECT_EQ(n.groups, "/tmp/zelny4-000004D2-grupy.txt");
-    EXPECT_EQ(n.codes, "/tmp/zelny4-000004D2-kody.txt");
-    EXPECT_EQ(n.deposits, "/tmp/zelny4-000004D2-kaucje.txt");
-    EXPECT_EQ(makeExchangeFileNames("/tmp/", 1234).groups, n.groups);
+    EXPECT_EQ(n.groups, tmp + "zelny4-000004D2-grupy.txt");
+    EXPECT_EQ(n.codes, tmp + "zelny4-000004D2-kody.txt");
+    EXPECT_EQ(n.deposits, tmp + "zelny4-000004D2-kaucje.txt");
+    EXPECT_EQ(makeExchangeFileNames(tmp, 1234).groups, n.groups);
+    EXPECT_EQ(makeExchangeFileNames("/tmp/", 1234).groups, "/tmp/zelny4-000004D2-grupy.txt");
     EXPECT_NE(makeExchangeFileNames("/tmp", 1235).groups, n.groups);
-    EXPECT_EQ(makeExchangeFileNames("/tmp", 0xABCDEF12).codes, "/tmp/zelny4-ABCDEF12-kody.txt");
+    EXPECT_EQ(makeExchangeFileNames("/tmp", 0xABCDEF12).codes, tmp + "zelny4-ABCDEF12-kody.txt");
     const std::string fits = "/" + std::string(128, 'd');    // 130 with the final separator
     const std::string tooLong = "/" + std::string(129, 'd'); // 131
-    EXPECT_EQ(makeExchangeFileNames(fits, 1).tempPrefix, fits + "/zelny4-00000001-");
+    EXPECT_EQ(makeExchangeFileNames(fits + "/", 1).tempPrefix, fits + "/zelny4-00000001-");
     EXPECT_EQ(makeExchangeFileNames(tooLong, 1).groups, "grupy.txt");
     const auto bare = makeExchangeFileNames("", 1);
     EXPECT_EQ(bare.tempPrefix, "");
@@ -229,10 +234,12 @@ TEST(ExchangeFile, WriteAllOrTheSelectionInCodePage1250) {
     EXPECT_EQ(f.dm.MDKody.asInteger("Numer"), 2);
     EXPECT_THROW(WriteExchangeFile((dir / "x" / "y.txt").string(), f.dm.MDKody, nullptr, FormatCodeRecord),
                  EZelnyFileError);
+#ifndef _WIN32 // Windows keeps no pipes in its file system
     // Never over something that is not a regular file.
     ASSERT_EQ(mkfifo((dir / "kolejka").c_str(), 0600), 0);
     EXPECT_EQ(errorOf([&] { WriteExchangeFile((dir / "kolejka").string(), f.dm.MDKody, nullptr, FormatCodeRecord); }),
               "Nie można zapisać pliku \"" + (dir / "kolejka").string() + "\": to nie jest zwykły plik.");
     EXPECT_TRUE(fs::is_fifo(dir / "kolejka"));
+#endif
     fs::remove_all(dir);
 }

@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
+#include "docfile/FileIo.h"
 
 namespace zelny::test {
 
 inline std::filesystem::path scratchFolder(const std::string& name) {
     auto dir =
-        std::filesystem::temp_directory_path() / ("zelny-test-" + std::to_string(getpid()) + "-" + name);
+        std::filesystem::temp_directory_path() / ("zelny-test-" + std::to_string(currentProcessId()) + "-" + name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layering check catches what it must: an include that goes up the
-# layers, a Qt header outside src/gui, a folder with no place; and it lets a
-# tree that keeps the rules pass.
+# layers, a Qt header outside src/gui, a POSIX or Windows header outside the
+# platform files, a folder with no place; and it lets a tree that keeps the
+# rules pass.
 set -uo pipefail
 check="$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-layers"
 tree="$(mktemp -d)"
@@ -33,6 +34,18 @@ rm "$tree/serial/SerialPort.cpp"
 printf '#include <QString>\n' >"$tree/engine/Modem.h"
 run; expect 1 'engine/Modem.h:1: a Qt header outside src/gui'
 rm "$tree/engine/Modem.h"
+
+printf '#include <termios.h>\n' >"$tree/serial/SerialPort.cpp"
+run; expect 1 'serial/SerialPort.cpp:1: a POSIX header outside a \*Posix.cpp file'
+printf '#include <sys/ioctl.h>\n' >"$tree/serial/PortNames.h"
+run; expect 1 'serial/PortNames.h:1: a POSIX header outside'
+printf '#include <Windows.h>\n' >"$tree/serial/SerialPortPosix.cpp"
+run; expect 1 'serial/SerialPortPosix.cpp:1: a Windows header outside a \*Win32.cpp file'
+rm "$tree/serial/SerialPort.cpp" "$tree/serial/PortNames.h" "$tree/serial/SerialPortPosix.cpp"
+printf '#include <termios.h>\n#include <sys/ioctl.h>\n' >"$tree/serial/SerialPortPosix.cpp"
+printf '#include <windows.h>\n' >"$tree/serial/SerialPortWin32.cpp"
+run; expect 0 ""
+rm "$tree/serial/SerialPortPosix.cpp" "$tree/serial/SerialPortWin32.cpp"
 
 mkdir -p "$tree/link" && printf '\n' >"$tree/link/Link.h"
 run; expect 1 'link/Link.h: folder "link" has no place'

@@ -40,7 +40,7 @@ TFormUstawienia::TFormUstawienia(StoredSettings& stored, std::function<ModemPort
     RBPother->setAccessibleName("Inny port");
     EdPortName = makeSerialDeviceBox(GBPort);
     EdPortName->setObjectName("EdPortName");
-    offerDevices(listSerialDevices());
+    offerDevices(systemSerialDevices());
     EdPortName->setEditText("COM3");
     EdPortName->installEventFilter(this);
     RBModem = new QRadioButton("Modem", GBPort);

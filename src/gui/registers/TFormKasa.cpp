@@ -32,7 +32,7 @@ TFormKasa::TFormKasa(Dialogs& dialogs, QWidget* parent) : QDialog(parent), dialo
     CBPort->setEditable(true);
     CBPort->setInsertPolicy(QComboBox::NoInsert);
     CBPort->addItems({"COM1", "COM2", kVirtualCaption});
-    for (const SerialDevice& device : listSerialDevices())
+    for (const SerialDevice& device : systemSerialDevices())
         CBPort->addItem(QString::fromStdString(device.path));
     CBPredkosc = new QComboBox(this);
     CBPredkosc->setObjectName("CBPredkosc");

@@ -28,7 +28,7 @@ ModemPropertiesDialog::ModemPropertiesDialog(Dialogs& dialogs, bool withName, QW
     CBPort = makeSerialDeviceBox(this);
     CBPort->setObjectName("CBPort");
     std::vector<SerialDevice> ports = {{"COM1", {}}, {"COM2", {}}};
-    for (const SerialDevice& d : listSerialDevices())
+    for (const SerialDevice& d : systemSerialDevices())
         ports.push_back(d);
     offerSerialDevices(CBPort, ports);
     CBSpeed = new QComboBox(this);
