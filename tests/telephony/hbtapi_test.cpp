@@ -163,15 +163,18 @@ TEST_F(HbTAPITest, ConnectedCallHandsOverItsPortAndHangsUpOnClose) {
 
     // Online: the probe goes unanswered, so the escape comes between two
     // silences, then the hang-up.
-    ScriptedPort* line = opened;
-    line->responder = [](const std::string& heard) { return heard == "+++" || heard == "ATH\r" ? "\r\nOK\r\n" : ""; };
-    const std::size_t before = line->writes().size();
-    tapi.Close();
+    // Heard as the modem hears it: the port is gone once the call is closed.
     std::vector<std::string> after;
-    for (std::size_t i = before; i < line->writes().size(); ++i)
-        after.push_back(line->writes()[i].bytes);
+    std::vector<std::uint32_t> ticks;
+    opened->responder = [&](const std::string& heard) {
+        after.push_back(heard);
+        ticks.push_back(clock.tick());
+        return heard == "+++" || heard == "ATH\r" ? "\r\nOK\r\n" : "";
+    };
+    tapi.Close();
     EXPECT_EQ(after, (std::vector<std::string>{"AT\r", "+++", "ATH\r"}));
-    EXPECT_GE(line->writes()[before + 1].tick - line->writes()[before].tick, 1100u);
+    ASSERT_EQ(ticks.size(), 3u);
+    EXPECT_GE(ticks[1] - ticks[0], 1100u);
     EXPECT_FALSE(tapi.isOpen());
     try {
         tapi.CommHandle();
