@@ -2,6 +2,7 @@
 // the list: two virtual registers, one of them refusing.
 #include "support/SimLine.h"
 #include "GuiTest.h"
+#include "StartedProgram.h"
 
 #include "app/MainFlow.h"
 #include "common/Errors.h"
@@ -97,18 +98,10 @@ TEST(SendToRegisters, TheGroupsEditorSendsToEveryRegisterOfTheList) {
     }
     test::writeBytes(path / "config" / "KWOR S.C." / "kasy.ini",
                      "[Hala]\nport=" + a.port() + "\nmodel=275\n[Kiosk]\nport=" + b.port() + "\nmodel=275\n");
-    ProgramOptions options;
-    options.programDir = qEnvironmentVariable("ZELNY_BIN");
     ScriptedQtDialogs* dialogs = nullptr;
-    options.makeDialogs = [&](TFormWait& wait) {
-        auto d = std::make_unique<ScriptedQtDialogs>(wait);
-        dialogs = d.get();
-        return d;
-    };
-    Program program(std::move(options));
-    program.show();
-    ASSERT_TRUE(test::processUntil(
-        [&] { return program.flow().shownOnce() && !program.formWait().isVisible(); }, 10000));
+    const std::unique_ptr<Program> started = test::startProgram(dialogs);
+    ASSERT_TRUE(started);
+    Program& program = *started;
     program.formMain().TBGrupy->click();
     TDM& dm = program.dm();
     dm.MDGrupy.clear();

@@ -2,6 +2,7 @@
 // settings: started by the first transmission, codes read with their
 // counters, and nothing of it left once the program has ended.
 #include "GuiTest.h"
+#include "StartedProgram.h"
 
 #include "app/MainFlow.h"
 #include "app/StoredSettings.h"
@@ -58,18 +59,10 @@ TEST(VirtualRegisterChoice, StartsTheRegisterReadsCodesWithCountersAndLeavesNoth
     const int mastersBefore = openPtyMasters();
     std::string port;
     {
-        ProgramOptions options;
-        options.programDir = qEnvironmentVariable("ZELNY_BIN");
         ScriptedQtDialogs* dialogs = nullptr;
-        options.makeDialogs = [&](TFormWait& wait) {
-            auto d = std::make_unique<ScriptedQtDialogs>(wait);
-            dialogs = d.get();
-            return d;
-        };
-        Program program(std::move(options));
-        program.show();
-        ASSERT_TRUE(test::processUntil(
-            [&] { return program.flow().shownOnce() && !program.formWait().isVisible(); }, 10000));
+        const std::unique_ptr<Program> started = test::startProgram(dialogs);
+        ASSERT_TRUE(started);
+        Program& program = *started;
         dialogs->messages.clear();
 
         TFormUstawienia& settings = program.formUstawienia();

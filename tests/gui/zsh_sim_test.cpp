@@ -3,6 +3,7 @@
 // editors' commands, and codes through the whole program's codes window.
 #include "support/SimLine.h"
 #include "GuiTest.h"
+#include "StartedProgram.h"
 
 #include "app/MainFlow.h"
 #include "gui/Program.h"
@@ -97,18 +98,10 @@ TEST_F(SimFolder, CodesThroughTheCodesWindow) {
         stored.setValue("1.0/portname", QString::fromStdString(sim.port()));
         stored.setValue("1.0/baud", 19200);
     }
-    ProgramOptions options;
-    options.programDir = qEnvironmentVariable("ZELNY_BIN");
     ScriptedQtDialogs* dialogs = nullptr;
-    options.makeDialogs = [&](TFormWait& wait) {
-        auto d = std::make_unique<ScriptedQtDialogs>(wait);
-        dialogs = d.get();
-        return d;
-    };
-    Program program(std::move(options));
-    program.show();
-    ASSERT_TRUE(test::processUntil(
-        [&] { return program.flow().shownOnce() && !program.formWait().isVisible(); }, 10000));
+    const std::unique_ptr<Program> started = test::startProgram(dialogs);
+    ASSERT_TRUE(started);
+    Program& program = *started;
     dialogs->messages.clear();
     TFormKody& form = program.formKody();
     program.formMain().TBKody->click();
