@@ -19,4 +19,8 @@ function(zelny_add_test name)
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZELNY_BIN=${CMAKE_BINARY_DIR}/bin;ZELNY_SOURCE=${CMAKE_SOURCE_DIR}"
     TIMEOUT 300)
+  if(T_LABEL STREQUAL "integration")
+    # The long ones, waiting on lines, start first when tests run in parallel.
+    set_tests_properties(${name} PROPERTIES COST 100)
+  endif()
 endfunction()
