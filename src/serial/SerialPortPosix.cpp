@@ -1,6 +1,7 @@
 #include "serial/SerialPortPosix.h"
 
 #include "serial/BaudRate.h"
+#include "serial/Deadline.h"
 #include "serial/PortNames.h"
 
 #include <algorithm>
@@ -60,13 +61,6 @@ speed_t speedConstant(int baudRate) {
     default:
         return B0; // no constant: set through termios2
     }
-}
-
-using SteadyClock = std::chrono::steady_clock;
-
-int remainingMs(SteadyClock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "serial/TcpConnectionPosix.h"
 
+#include "serial/Deadline.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -17,13 +19,6 @@
 namespace zelny {
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-int remainingMs(SteadyClock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
 
 std::string errorText(int error) {
     switch (error) {

@@ -1,5 +1,7 @@
 #include "serial/TcpConnectionWin32.h"
 
+#include "serial/Deadline.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -9,13 +11,6 @@
 namespace zelny {
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-int remainingMs(SteadyClock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
 
 timeval timeFor(int ms) {
     return {ms / 1000, (ms % 1000) * 1000};
