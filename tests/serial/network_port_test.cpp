@@ -3,6 +3,7 @@
 // shows.
 #include "serial/NetworkPort.h"
 #include "serial/TelnetCodec.h"
+#include "support/ByteString.h"
 #include "support/FakeClock.h"
 #include "support/RecordingReporter.h"
 
@@ -15,13 +16,6 @@ using namespace zelny;
 using namespace zelny::testing;
 
 namespace {
-
-std::string bytes(std::initializer_list<int> values) {
-    std::string s;
-    for (int v : values)
-        s += static_cast<char>(v);
-    return s;
-}
 
 // A connection whose far end is played by the test. A receive that finds
 // nothing waits its whole time on the fake clock.

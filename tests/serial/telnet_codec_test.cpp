@@ -1,19 +1,14 @@
 // The Telnet / COM port control codec on byte strings.
 #include "serial/TelnetCodec.h"
+#include "support/ByteString.h"
 
 #include <gtest/gtest.h>
 
 using namespace zelny;
 using namespace zelny::telnet;
+using zelny::testing::bytes;
 
 namespace {
-
-std::string bytes(std::initializer_list<int> values) {
-    std::string s;
-    for (int v : values)
-        s += static_cast<char>(v);
-    return s;
-}
 
 struct Fed {
     std::string data, replies;
