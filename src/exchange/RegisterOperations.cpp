@@ -100,25 +100,42 @@ void RegisterOperations::readStep(int index, const std::string& path, std::strin
         dm_.Modified = true;
         CopyRegisterTable(dm_, registerTable, editor, choice.emptyEditor);
     });
-    rememberRead(index, registerTable);
-    if (!choice.withCounters || !readingSink) return;
-    try {
-        readingSink->countersRead(index, registerTable);
-    } catch (const EZelnyError& e) {
-        dialogs_.tell(formatText("Odczyt z kasy się udał, ale nie został zapisany w historii sprzedaży:\r\n%s",
-                                 {e.what()}),
-                      Severity::Warning);
+    const std::string stateFailure = rememberRead(index, registerTable);
+    std::string historyFailure;
+    if (choice.withCounters && readingSink) {
+        try {
+            readingSink->countersRead(index, registerTable);
+        } catch (const EZelnyError& e) {
+            historyFailure = e.what();
+        }
     }
+    // Both usually fail for one cause (the database cannot be written): one warning then.
+    if (!stateFailure.empty() && !historyFailure.empty())
+        dialogs_.tell(formatText("Odczyt z kasy się udał, ale nie zapisano stanu kasy ani historii sprzedaży:\r\n%s",
+                                 {stateFailure == historyFailure ? stateFailure
+                                                                 : stateFailure + "\r\n" + historyFailure}),
+                      Severity::Warning);
+    else if (!stateFailure.empty())
+        tellStateNotKept(stateFailure);
+    else if (!historyFailure.empty())
+        dialogs_.tell(formatText("Odczyt z kasy się udał, ale nie został zapisany w historii sprzedaży:\r\n%s",
+                                 {historyFailure}),
+                      Severity::Warning);
 }
 
-void RegisterOperations::rememberRead(int index, Table& registerTable) {
-    if (!mirror) return;
+std::string RegisterOperations::rememberRead(int index, Table& registerTable) {
+    if (!mirror) return {};
     try {
         mirror->replace(index, mirrorRecordsOf(registerTable, nullptr, steps(index).formatter), MirrorSource::Read);
     } catch (const EZelnyError& e) {
-        dialogs_.tell(formatText("Odczyt z kasy się udał, ale nie zapisano stanu kasy:\r\n%s", {e.what()}),
-                      Severity::Warning);
+        return e.what();
     }
+    return {};
+}
+
+void RegisterOperations::tellStateNotKept(const std::string& reason) {
+    dialogs_.tell(formatText("Odczyt z kasy się udał, ale nie zapisano stanu kasy:\r\n%s", {reason}),
+                  Severity::Warning);
 }
 
 void RegisterOperations::sendStep(int index, SendKind kind, const std::string& waitMessage,
@@ -233,7 +250,8 @@ std::vector<std::string> RegisterOperations::VerifyTable(int index) {
             ReadExchangeFile(s.path, dm_, s.registerTable, s.parser);
         });
     }
-    rememberRead(index, s.registerTable);
+    if (const std::string failure = rememberRead(index, s.registerTable); !failure.empty())
+        tellStateNotKept(failure);
 
     std::map<int, int> held; // number -> row of the register table
     for (int row = 0; row < s.registerTable.recordCount(); ++row)

@@ -86,8 +86,10 @@ protected:
         RecordParser parser;
     };
     TableSteps steps(int index);
-    // A read's table is what the register holds now.
-    void rememberRead(int index, Table& registerTable);
+    // A read's table is what the register holds now; the reason when that
+    // could not be kept, empty otherwise.
+    std::string rememberRead(int index, Table& registerTable);
+    void tellStateNotKept(const std::string& reason);
 
     // Runs the transmission into path, then (behind the wait window) empties
     // registerTable, parses the file into it and copies it into editor. A

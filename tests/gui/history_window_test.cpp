@@ -216,15 +216,20 @@ TEST_F(HistoryInTheProgram, AnArchiveThatCannotBeWrittenLeavesTheReadDone) {
     start();
     program->formKody().commands.Read([] { return std::optional<ReadChoice>(ReadChoice{true, true}); });
     EXPECT_EQ(program->dm().MDKody.recordCount(), 1);
-    // Two warnings (the register's known state, then the history), then the totals.
-    ASSERT_EQ(dialogs->messages.size(), 3u);
+    // One warning for the one cause (the register's known state and the history
+    // share the database), then the totals.
+    ASSERT_EQ(dialogs->messages.size(), 2u);
     EXPECT_EQ(dialogs->messages[0].severity, Severity::Warning);
-    EXPECT_EQ(dialogs->messages[0].text.rfind("Odczyt z kasy się udał, ale nie zapisano stanu kasy", 0), 0u)
+    EXPECT_EQ(dialogs->messages[0].text.rfind(
+                  "Odczyt z kasy się udał, ale nie zapisano stanu kasy ani historii sprzedaży:\r\n", 0),
+              0u)
         << dialogs->messages[0].text;
-    EXPECT_EQ(dialogs->messages[1].severity, Severity::Warning);
-    EXPECT_EQ(dialogs->messages[1].text.rfind("Odczyt z kasy się udał, ale nie został zapisany w historii", 0), 0u)
-        << dialogs->messages[1].text;
-    EXPECT_NE(dialogs->messages[2].text.find("Łączna odczytana sprzedaż"), std::string::npos); // the totals
+    // The reason appears once when both failed for it.
+    const std::string& warning = dialogs->messages[0].text;
+    const std::string reason = warning.substr(warning.find("\r\n") + 2);
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(reason.find("\r\n"), std::string::npos) << warning;
+    EXPECT_NE(dialogs->messages[1].text.find("Łączna odczytana sprzedaż"), std::string::npos); // the totals
 }
 
 TEST_F(HistoryInTheProgram, ReadWithCountersIsArchivedAndTheButtonOpensTheWindow) {
