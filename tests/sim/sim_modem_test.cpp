@@ -4,6 +4,7 @@
 #include "common/Cp1250.h"
 #include "engine/EngineRun.h"
 #include "serial/Clock.h"
+#include "support/DocFixture.h"
 #include "support/RecordingDisplay.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace zelny::sim::testing {
@@ -40,12 +40,7 @@ protected:
     bool shown(std::string_view line) const {
         return std::find(display.lines.begin(), display.lines.end(), line) != display.lines.end();
     }
-    std::string state() const {
-        std::ifstream in(dir / "stan.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string state() const { return test::readBytes(dir / "stan.txt"); }
 
     std::filesystem::path dir;
     SystemClock clock;

@@ -6,6 +6,7 @@
 #include "common/Cp1250.h"
 #include "engine/EngineRun.h"
 #include "serial/PlatformPort.h"
+#include "support/DocFixture.h"
 #include "support/RecordingDisplay.h"
 #include "support/RecordingReporter.h"
 #include "support/SimProcess.h"
@@ -15,7 +16,6 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace zelny {
@@ -58,12 +58,7 @@ protected:
         changed.wait_for(lock, 10s, [&] { return seen.size() >= n; });
         return seen.size() >= n ? seen[n - 1] : LineNotification{};
     }
-    std::string state() const {
-        std::ifstream in(dir / "stan.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string state() const { return test::readBytes(dir / "stan.txt"); }
 
     std::filesystem::path dir;
     SystemClock clock;
